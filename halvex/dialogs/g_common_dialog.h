@@ -1,0 +1,156 @@
+// GCommonDialog: the library's layer directly over the common dialogs of
+// the desktop (platform/forms/common_dialogs.h). Each dialog member fills
+// the dialog's record from its arguments, optionally hooks the dialog so
+// that its messages reach an event sink (a cCommonDialog) through
+// DialogHook, runs the dialog modally, copies the results back into its
+// in/out arguments, keeps the dialog function's return value (APIReturn:
+// 0 cancelled, 1 confirmed, anything else failed) and extended error, and
+// sets the library-wide DialogConfirmed to its result.
+//
+// The members raise no errors of their own, except error 5 (invalid
+// argument) for a Filename or FileTitle longer than its buffer, before the
+// dialog opens. Cancelling and failing both give False; they differ in
+// APIReturn and ExtendedError.
+//
+// The print and page set-up members come with the printing layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "halvex/interface/dialog_enums.h"
+#include "platform/runtime/variant.h"
+
+namespace halvex {
+
+class cCommonDialog;
+class StdFont;
+
+// Characters of the file buffers: a single name may take the platform's
+// longest path, a multiple selection 8192 characters.
+inline constexpr std::int32_t kFileBuffer = 4096;
+inline constexpr std::int32_t kMultiSelectBuffer = 8192;
+
+// Arguments of VBGetOpenFileName2 and VBGetOpenFileName, with their
+// defaults; the ones marked in/out come back changed.
+struct OpenFileNameArgs {
+    std::string Filename;                   // in/out
+    std::string FileTitle;                  // in/out
+    bool FileMustExist = true;
+    bool MultiSelect = false;
+    bool ReadOnly = false;                  // in/out
+    bool HideReadOnly = false;
+    std::string Filter = "All (*.*)| *.*";  // in/out
+    std::int32_t FilterIndex = 1;           // in/out
+    std::string InitDir;
+    std::string DlgTitle;
+    std::string DefaultExt;
+    std::int32_t Owner = -1;                // -1: no owner window
+    std::int32_t Flags = 0;                 // in/out
+    bool Hook = false;
+    std::int32_t hInstance = 0;
+    std::int32_t TemplateName = 0;
+    cCommonDialog* EventSink = nullptr;
+};
+
+// Arguments of VBGetSaveFileName2 and VBGetSaveFileName.
+struct SaveFileNameArgs {
+    std::string Filename;                   // in/out
+    std::string FileTitle;                  // in/out
+    bool OverWritePrompt = true;
+    std::string Filter = "All (*.*)| *.*";  // in/out
+    std::int32_t FilterIndex = 1;           // in/out
+    std::string InitDir;
+    std::string DlgTitle;
+    std::string DefaultExt;
+    std::int32_t Owner = -1;
+    std::int32_t Flags = 0;                 // in/out
+    bool Hook = false;
+    std::int32_t hInstance = 0;
+    std::int32_t TemplateName = 0;
+    cCommonDialog* EventSink = nullptr;
+};
+
+// Arguments of VBChooseColor.
+struct ChooseColorArgs {
+    std::int32_t Color = 0;  // in/out: RGB; -1 after a cancelled or failed dialog
+    bool AnyColor = true;
+    bool FullOpen = false;
+    bool DisableFullOpen = false;
+    std::int32_t Owner = -1;
+    std::int32_t Flags = 0;  // not read
+    bool Hook = false;
+    cCommonDialog* EventSink = nullptr;
+};
+
+// Arguments of VBChooseFont besides the font itself.
+struct ChooseFontArgs {
+    std::int32_t PrinterDC = -1;  // in/out
+    std::int32_t Owner = -1;
+    std::int32_t Color = 0;       // in/out: text colour (RGB)
+    std::int32_t MinSize = 0;
+    std::int32_t MaxSize = 0;
+    std::int32_t Flags = 0;       // in/out
+    bool Hook = false;
+    cCommonDialog* EventSink = nullptr;
+    bool BlnShowSize = false;     // false: the size label and box are hidden (hooked dialogs)
+};
+
+class GCommonDialog {
+public:
+    GCommonDialog() = default;
+    ~GCommonDialog();
+    GCommonDialog(const GCommonDialog&) = delete;
+    GCommonDialog& operator=(const GCommonDialog&) = delete;
+
+    // The hook dispatch: a message of the running hooked dialog, given to
+    // the event sink by its kind. Empty, or the sink's answer.
+    rt::Variant DialogHook(std::int32_t hDlg, std::int32_t msg, std::int32_t wParam, std::int32_t lParam);
+
+    std::int32_t APIReturn() const { return APIReturn_; }
+    std::int32_t ExtendedError() const { return ExtendedError_; }
+
+    // The open dialog. True: Filename (the path, or with MultiSelect the
+    // whole buffer of 8192 characters: folder and names separated by NUL,
+    // the closing NULs included), FileTitle (not with MultiSelect), Flags,
+    // FilterIndex, Filter (the chosen entry: description, NUL, patterns)
+    // and ReadOnly come back. False: Filename, FileTitle and Filter empty,
+    // Flags 0, FilterIndex -1.
+    bool VBGetOpenFileName2(OpenFileNameArgs& args);
+    // The same without a template: clears OFN_ENABLETEMPLATE in Flags.
+    bool VBGetOpenFileName(OpenFileNameArgs& args);
+    // The save dialog; as the open dialog, with FilterIndex 0 on False.
+    bool VBGetSaveFileName2(SaveFileNameArgs& args);
+    bool VBGetSaveFileName(SaveFileNameArgs& args);
+    // The name of a file without its folder; empty for a name the dialogs
+    // would not take.
+    std::string VBGetFileTitle(std::string& sFile);
+
+    // The colour dialog with this object's sixteen custom colours.
+    bool VBChooseColor(ChooseColorArgs& args);
+    // Custom colour i (0 to 15); -1 outside. Read first, the custom colours
+    // are the system colours 0 to 15.
+    std::int32_t CustomColor(std::int16_t i);
+    // Sets custom colour i; an i outside 0 to 15 is ignored.
+    void CustomColor(std::int16_t i, std::int32_t value);
+
+    // The font dialog on CurFont. The size controls are hidden unless
+    // BlnShowSize (a hooked dialog only). True: CurFont, Flags and Color
+    // come back.
+    bool VBChooseFont(StdFont& CurFont, ChooseFontArgs& args);
+
+private:
+    static std::string TrimAtNul(const std::string& text);
+    static std::string FilterEntry(const std::string& filter, std::int32_t index);
+    void InitCustomColors();
+
+    std::int32_t APIReturn_ = 0;
+    std::int32_t ExtendedError_ = 0;
+    cCommonDialog* EventSink_ = nullptr;
+    bool SizeControlsShown_ = true;
+    std::array<std::int32_t, 16> CustomColors_{};
+    bool CustomColorsReady_ = false;
+};
+
+}  // namespace halvex
