@@ -53,7 +53,7 @@ std::string CurrentProjectFile(std::string_view ext) {
 }
 
 DataFileRead ReadWholeDataFile(const std::string& path, bool askFileCheck,
-                               const std::function<void(rt::TextReader&)>& read) {
+                               const std::function<void(rt::TextReader&)>& read, bool reportFaults) {
     const NormalPointerAtEnd normalAtEnd;
     forms::screen().MousePointer(11);
     halvex::ClsValmor& services = SharedServices();
@@ -65,7 +65,7 @@ DataFileRead ReadWholeDataFile(const std::string& path, bool askFileCheck,
             RequireStagingFolder(path);
             if (const std::string entry = NotRegularEntry(path); !entry.empty()) raiseNotRegularFile(entry);
         } catch (const rt::RuntimeError&) {
-            HandleError();
+            if (reportFaults) HandleError();
             return DataFileRead::Failed;
         }
         return DataFileRead::Missing;
@@ -95,7 +95,12 @@ DataFileRead ReadWholeDataFile(const std::string& path, bool askFileCheck,
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answered: a fault of a test, not of the data
     } catch (const std::exception&) {
-        reportFileError(path, true);
+        if (reportFaults) {
+            reportFileError(path, true);
+        } else {
+            // Told by the caller, if at all.
+            rt::dataChannel().reset();
+        }
         return DataFileRead::Failed;
     }
     return DataFileRead::Read;

@@ -28,8 +28,11 @@ std::string CurrentProjectFile(std::string_view ext);
 // there (only blank lines may follow); a run-time error of read(), or a file
 // that goes on, is reported as a reading error of the file (one message,
 // HandleError) and gives Failed. SharedServices().Prod() names the file.
+// With reportFaults false nothing is told: a file that cannot be read whole
+// (or an entry of its name that is no regular file) gives Failed quietly,
+// file number 1 closed.
 DataFileRead ReadWholeDataFile(const std::string& path, bool askFileCheck,
-                               const std::function<void(rt::TextReader&)>& read);
+                               const std::function<void(rt::TextReader&)>& read, bool reportFaults = true);
 
 // Writes the file at path: check() first, then OpenDataFile for output,
 // write(), CloseDataFile. A run-time error of either is reported as a saving

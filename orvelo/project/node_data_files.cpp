@@ -371,6 +371,23 @@ void writePcw(rt::TextWriter& out, const BasData& b) {
     }
 }
 
+// Reads the whole file at path into read by its layout.
+DataFileRead readWhole(NodeDataFile file, const std::string& path, std::int16_t nodeValueCount,
+                       bool askFileCheck, bool reportFaults, BasData& read) {
+    const auto readFile = [&](rt::TextReader& in) {
+        switch (file) {
+        case NodeDataFile::P35: readP35(in, read); break;
+        case NodeDataFile::P91: readP91(in, read); break;
+        case NodeDataFile::P31: readP31(in, read); break;
+        case NodeDataFile::P71: readP71(in, read); break;
+        case NodeDataFile::PIL: readPil(in, read); break;
+        case NodeDataFile::PV1: readPv1(in, read, nodeValueCount); break;
+        case NodeDataFile::PCW: readPcw(in, read); break;
+        }
+    };
+    return ReadWholeDataFile(path, askFileCheck, readFile, reportFaults);
+}
+
 std::int16_t readerResult(NodeDataFile file) {
     return ReadNodeDataFile(file, declar().NodeCount) == DataFileRead::Read ? -1 : 0;
 }
@@ -435,21 +452,28 @@ DataFileRead ReadNodeDataFile(NodeDataFile file, std::int16_t nodeValueCount) {
     if (!NodeDataFileInUse(file)) return DataFileRead::NotUsed;
     const bool askFileCheck = file == NodeDataFile::P35 || file == NodeDataFile::P31;
     BasData read = basData();
-    const auto readFile = [&](rt::TextReader& in) {
-        switch (file) {
-        case NodeDataFile::P35: readP35(in, read); break;
-        case NodeDataFile::P91: readP91(in, read); break;
-        case NodeDataFile::P31: readP31(in, read); break;
-        case NodeDataFile::P71: readP71(in, read); break;
-        case NodeDataFile::PIL: readPil(in, read); break;
-        case NodeDataFile::PV1: readPv1(in, read, nodeValueCount); break;
-        case NodeDataFile::PCW: readPcw(in, read); break;
-        }
-    };
-    const DataFileRead outcome =
-        ReadWholeDataFile(CurrentProjectFile(NodeDataFileExtension(file)), askFileCheck, readFile);
+    const DataFileRead outcome = readWhole(file, CurrentProjectFile(NodeDataFileExtension(file)),
+                                           nodeValueCount, askFileCheck, true, read);
     if (outcome == DataFileRead::Read) basData() = std::move(read);
     return outcome;
+}
+
+bool ReadNodeDataFileAside(NodeDataFile file, const std::string& path, std::int16_t nodeValueCount,
+                           BasData& into) {
+    BasData read = into;
+    if (readWhole(file, path, nodeValueCount, false, false, read) != DataFileRead::Read) return false;
+    into = std::move(read);
+    return true;
+}
+
+std::optional<std::vector<std::int16_t>> NodeDataFileNamedNodes(NodeDataFile file, const std::string& path,
+                                                                std::int16_t nodeValueCount) {
+    BasData read;
+    if (!ReadNodeDataFileAside(file, path, nodeValueCount, read)) return std::nullopt;
+    std::vector<std::int16_t>& nodes = NodeDataFileNodes(read, file);
+    const auto count = static_cast<std::size_t>(std::max<std::int16_t>(NodeDataFileNodeCount(read, file), 0));
+    if (nodes.size() < count + 1) return std::nullopt;
+    return std::vector<std::int16_t>(nodes.begin() + 1, nodes.begin() + static_cast<std::ptrdiff_t>(count) + 1);
 }
 
 bool WriteNodeDataFile(NodeDataFile file) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ bool NodeDataFileInUse(NodeDataFile file);
 // arrays are taken over only when the whole file has been read; otherwise
 // they keep what they held.
 DataFileRead ReadNodeDataFile(NodeDataFile file, std::int16_t nodeValueCount = 0);
+
+// Reads the file at path into `into` (basData() is not touched), whatever
+// the project's calculation method and header options say of it, and
+// without any message: for a file that is carried for its node numbers
+// alone. .PV1 for nodeValueCount nodes. True when the whole file was read
+// (`into` then holds it; otherwise `into` is unchanged).
+bool ReadNodeDataFileAside(NodeDataFile file, const std::string& path, std::int16_t nodeValueCount,
+                           BasData& into);
+
+// The node numbers the file at path names, in file order (a node named
+// twice is listed twice), read as ReadNodeDataFileAside reads it (.PV1:
+// the nodes among the first nodeValueCount whose value is not 0). Empty
+// optional when the file is missing or cannot be read whole. Nothing is
+// checked against a net.
+std::optional<std::vector<std::int16_t>> NodeDataFileNamedNodes(NodeDataFile file, const std::string& path,
+                                                                std::int16_t nodeValueCount = 0);
 
 // Writes the file from basData(): "Version 9" first where the file has it,
 // counts before their lists. .P31 and .P71 normalise their text fields

@@ -110,8 +110,7 @@ void reportMissingFile(const std::string& path) {
 }
 
 // The node-data files a kind carries to the new net whatever the method:
-// every file of the kind whose layout the store knows. Method 21's own
-// files (.P81, .P61, .PCF) and .PC1 are not among them and stay as copied.
+// every file of the kind whose layout the store knows.
 std::vector<NodeDataFile> carriedNodeDataFiles(TransferKind kind, std::int32_t method) {
     switch (kind) {
     case TransferKind::Springs:
@@ -123,6 +122,19 @@ std::vector<NodeDataFile> carriedNodeDataFiles(TransferKind kind, std::int32_t m
     case TransferKind::Piles: return {NodeDataFile::PIL};
     case TransferKind::NodalLoads: return {NodeDataFile::PCW};
     case TransferKind::NodeValues: return {NodeDataFile::PV1};
+    default: return {};
+    }
+}
+
+// The files of a kind that name nodes in a layout the store does not know
+// (method 21's springs, prescribed degrees of freedom and loads, and the
+// nodal loads of the other methods): they cannot be renumbered, so the
+// output project does not hold them, whatever the method.
+std::vector<const char*> unknownLayoutFiles(TransferKind kind) {
+    switch (kind) {
+    case TransferKind::Springs: return {"P81"};
+    case TransferKind::PrescribedDofs: return {"P61"};
+    case TransferKind::NodalLoads: return {"PCF", "PC1"};
     default: return {};
     }
 }
@@ -322,7 +334,9 @@ std::int16_t NodeDataTransfer::ListDataToTransfer() {
         lostEntriesNote().clear();
         const quillon::ClsLanguageText& texts = LanguageTexts();
         carriedFiles_.clear();
+        leftOutFiles_.clear();
         const std::string prefix = d.DataDir + d.ProjectName;
+        inputPrefix_ = prefix;
         // The missing-file message naming path (a file that is there but no
         // regular file counts as missing), and the run stops.
         const auto stopForUnreadable = [&](const std::string& path) {
@@ -339,6 +353,11 @@ std::int16_t NodeDataTransfer::ListDataToTransfer() {
             // The other methods' files of the kind whose layout is known
             // are carried as well: the project stays right when its method
             // is changed.
+            for (const char* ext : unknownLayoutFiles(kind)) {
+                if (rt::findFileCaseInsensitive(prefix + "." + ext).empty()) continue;
+                leftOutFiles_.push_back({kind, ext});
+                found = true;
+            }
             for (NodeDataFile file : carriedNodeDataFiles(kind, d.AnalysisMethod)) {
                 const std::string path = prefix + "." + NodeDataFileExtension(file);
                 if (!rt::findFileCaseInsensitive(path).empty()) {
@@ -500,9 +519,15 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferKind(TransferKind kind) {
             KindResult result = KindResult::Skipped;
             for (NodeDataFile file : carriedNodeDataFiles(kind, method)) {
                 if (std::find(carriedFiles_.begin(), carriedFiles_.end(), file) == carriedFiles_.end()) continue;
-                const KindResult fileResult = transferNodeDataFile(file);
+                const KindResult fileResult = NodeDataFileInUse(file) ? transferNodeDataFile(file)
+                                                                      : transferUnreadFile(file);
                 if (fileResult == KindResult::Cancelled || fileResult == KindResult::Failed) return fileResult;
                 if (fileResult == KindResult::Done) result = KindResult::Done;
+            }
+            for (const LeftOutFile& file : leftOutFiles_) {
+                if (file.kind != kind) continue;
+                leaveOut(file.extension, 190370);
+                result = KindResult::Done;
             }
             return result;
         }
@@ -553,6 +578,55 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferNodeDataFile(NodeDataFile
     // the old node nearest to it stays, and the loss is told at the end.
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
     return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
+}
+
+NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile file) {
+    const std::string extension = NodeDataFileExtension(file);
+    const std::string path = rt::findFileCaseInsensitive(CurrentProjectFile(extension));
+    if (path.empty()) return KindResult::Skipped;  // nothing of the old net beside the new one
+    // Read for its node numbers alone: the project's data in memory stays
+    // as it was, whichever way this ends.
+    struct KeepProjectData {
+        BasData saved = basData();
+        ~KeepProjectData() { basData() = std::move(saved); }
+    } keepProjectData;
+    BasData& b = basData();
+    const bool read = ReadNodeDataFileAside(file, path, oldNodeCount_, b);
+    std::vector<std::int16_t>& nodes = NodeDataFileNodes(b, file);
+    const auto count = static_cast<std::size_t>(std::max<std::int16_t>(NodeDataFileNodeCount(b, file), 0));
+    const bool namesOldNodes =
+        read && nodes.size() >= count + 1 &&
+        std::all_of(nodes.begin() + 1, nodes.begin() + static_cast<std::ptrdiff_t>(count) + 1,
+                    [this](std::int16_t node) { return node >= 1 && node <= oldNodeCount_; });
+    if (!namesOldNodes) {
+        // Not the project's data, so no reason to stop the run; but a file
+        // that cannot be renumbered does not stand beside the new net.
+        leaveOut(extension, 190371);
+        return KindResult::Done;
+    }
+    nodes.resize(count + 1);
+    const std::vector<std::int16_t> oldNodes = nodes;
+    std::int16_t cancelled = 0;
+    RemapNodeArray(nodes, cancelled);
+    if (cancelled != 0) return KindResult::Cancelled;
+    if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
+    return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
+}
+
+void NodeDataTransfer::leaveOut(const std::string& extension, std::int32_t textNo) {
+    const std::string copy = rt::findFileCaseInsensitive(CurrentProjectFile(extension));
+    std::string input = rt::findFileCaseInsensitive(inputPrefix_ + "." + extension);
+    if (input.empty()) input = inputPrefix_ + "." + extension;
+    std::error_code ec;
+    // The input project keeps its file, even where it is the output.
+    if (!copy.empty() && !std::filesystem::equivalent(copy, input, ec)) {
+        std::filesystem::remove(copy, ec);
+        if (ec) raiseWriteError(fileSystemErrorNumber(ec), copy);
+        NoteStagedFile(copy);
+    }
+    std::string& note = lostEntriesNote();
+    if (!note.empty()) note += "\n";
+    note += LanguageTexts().GetText(rt::Variant(quillon::TextNo(textNo)), {rt::Variant("|1"), rt::Variant(input)});
 }
 
 NodeDataTransfer::KindResult NodeDataTransfer::transferLineMembers() {

@@ -109,6 +109,16 @@ private:
 
     KindResult transferKind(TransferKind kind);
     KindResult transferNodeDataFile(NodeDataFile file);
+    // A file of a known layout that the project's method or a header option
+    // leaves unread: read for its node numbers alone (the project's data in
+    // memory is kept), renumbered and written back; one that cannot be read
+    // whole, or names a node outside the old net, is left out (leaveOut,
+    // text 190371) and the run goes on.
+    KindResult transferUnreadFile(NodeDataFile file);
+    // Removes the output project's copy of the file of that extension (the
+    // input project's own file is never removed) and adds text textNo,
+    // naming the input project's file, to the closing note.
+    void leaveOut(const std::string& extension, std::int32_t textNo);
     KindResult transferLineMembers();
     KindResult transferElementZones();
     KindResult transferBorings();
@@ -136,6 +146,15 @@ private:
     std::vector<std::string> foundKindTexts_;
     // The node-data files of the input project the transfer carries.
     std::vector<NodeDataFile> carriedFiles_;
+    // The files of the input project that name nodes in a layout the store
+    // does not know: left out of the output project, with a note.
+    struct LeftOutFile {
+        TransferKind kind;
+        const char* extension;
+    };
+    std::vector<LeftOutFile> leftOutFiles_;
+    // DataDir + ProjectName of the input project.
+    std::string inputPrefix_;
     // The copy the transfer walks.
     std::vector<TransferKind> transferKinds_;
 

@@ -200,10 +200,9 @@ TEST_P(TransferRunTest, EveryOutputFileNamesTheNodesOfTheNewNet) {
         }
     }
     // The values per node: one for every new node, at the new nodes of the
-    // old nodes that had one (the wall-plate method has none).
-    if (method == 22) {
-        EXPECT_EQ(readBytes(folder.path("out/RAFT_Adaptive.PV1")), input.at("RAFT.PV1"));
-    } else {
+    // old nodes that had one (the wall-plate method reads none, but its file
+    // is renumbered all the same).
+    {
         ASSERT_EQ(before.valuePerNode.size(), static_cast<std::size_t>(oldNet.NodeCount) + 1);
         std::vector<float> expected(static_cast<std::size_t>(d.NodeCount) + 1, 0.0f);
         for (std::int16_t old = 1; old <= oldNet.NodeCount; ++old)
