@@ -44,8 +44,9 @@ enum class TransferKind : std::int16_t {
 std::int32_t TransferKindTextNo(TransferKind kind);
 
 // What the last transfer had to leave out (entries of one value per node
-// that fell on a node already holding one: the kind and how many), one line
-// a kind; empty when nothing was lost. Taking it clears it.
+// that fell on a node already holding one: the kind and how many; files
+// that could not be renumbered and are not in the output project, by
+// name), one line each; empty when nothing was lost. Taking it clears it.
 std::string TakeTransferLossNote();
 
 class NodeDataTransfer {
@@ -58,7 +59,11 @@ public:
     // Operation 11. Lists the kinds the input project (DataDir +
     // ProjectName) holds, each by whether its file exists (no message), or
     // a file of another method whose layout is known (.P91 / .P35, .P71 /
-    // .P31, .PCW: every such file is carried, whatever the method); the
+    // .P31, .PCW: every such file is carried, whatever the method, and one
+    // the method or a header option leaves unread is renumbered all the
+    // same, see transferUnreadFile), or a file of the kind whose layout is
+    // not known (.P81, .P61, .PCF, .PC1, whatever the method: left out of
+    // the output project and named in the closing note, leaveOut); the
     // borings only when the method is none of 2, 4, 8, 17-20, .P41 exists
     // and .BAU counts at least two borings. A .P41 made for two or more
     // borings whose .BAU is missing, no regular file, unreadable or of

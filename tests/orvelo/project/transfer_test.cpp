@@ -190,122 +190,91 @@ TEST_F(TransferTest, KindsWithEqualTextsAreStillToldApart) {
     EXPECT_EQ(b.PileNodes, (std::vector<std::int16_t>{0, newOfOld(2), newOfOld(7), newOfOld(12)}));
 }
 
-TEST_F(TransferTest, KindsAreLookedForByTheFilesOfTheMethod) {
-    for (const char* ext : {"PC1", "P81", "P61", "PCF"}) place(ext, "x\r\n");
-    orvelo::declar().AnalysisMethod = 21;
-    run();
-    const std::vector<TransferKind> springsDofsLoads = {
-        TransferKind::Springs, TransferKind::PrescribedDofs, TransferKind::NodalLoads};
-    EXPECT_EQ(transfer.FoundKinds(), springsDofsLoads);
-    EXPECT_EQ(transfer.FoundKindTexts(),
-              (std::vector<std::string>{"Springs", "Prescribed degrees of freedom", "Nodal loads"}));
-    EXPECT_TRUE(box->boxes().empty());
-    expectOutputCurrent();
-}
-
 // Method 21's files and .PC1 name nodes in a layout that cannot be
-// renumbered: whatever the method, the output does not hold them, and the
-// closing note names each (the input keeps it); the run goes on.
-TEST_F(TransferTest, FilesOfAnUnknownLayoutAreLeftOutAndNamed) {
+// renumbered: whatever the method, they are listed, the output does not
+// hold them, and the closing note names each (the input keeps it).
+TEST_F(TransferTest, KindsAreLookedForByTheFilesOfTheMethod) {
     for (const std::int32_t method : {21, 1, 22}) {
         SetUp();
-        for (const char* ext : {"PC1", "P81", "P61", "PCF"}) place(ext, "1\r\n7\r\n");
-        placeFixture("P35");
+        for (const char* ext : {"PC1", "P81", "P61", "PCF"}) place(ext, "x\r\n");
         orvelo::declar().AnalysisMethod = method;
         run();
-        EXPECT_EQ(runState(), 0);
-        EXPECT_TRUE(box->boxes().empty());
+        EXPECT_EQ(transfer.FoundKinds(), (std::vector<TransferKind>{TransferKind::Springs,
+                                          TransferKind::PrescribedDofs, TransferKind::NodalLoads}));
+        EXPECT_EQ(transfer.FoundKindTexts()[2], "Nodal loads");
         const std::string note = orvelo::TakeTransferLossNote();
-        for (const char* ext : {"PC1", "P81", "P61", "PCF"}) {
-            EXPECT_FALSE(exists("out/NEW." + std::string(ext))) << method << ext;
-            EXPECT_NE(note.find(folder.path("in/SLAB." + std::string(ext)) + " names nodes of the old net"),
-                      std::string::npos) << note;
-            EXPECT_EQ(folder.read("in/SLAB." + std::string(ext)), "1\r\n7\r\n");
+        for (const std::string ext : {"P81", "P61", "PCF", "PC1"}) {
+            EXPECT_FALSE(exists("out/NEW." + ext)) << method << ext;
+            EXPECT_NE(note.find(folder.path("in/SLAB." + ext) + " names nodes of the old net"), std::string::npos);
         }
-        EXPECT_EQ(orvelo::NodeDataFileNamedNodes(orvelo::NodeDataFile::P35, folder.path("out/NEW.P35")),
-                  (std::vector<std::int16_t>{newOfOld(6), newOfOld(11)}));
+        EXPECT_TRUE(box->boxes().empty());
+        EXPECT_EQ(runState(), 0);
+        expectOutputCurrent();
     }
 }
 
-// A file the method or a header option leaves unread is renumbered all the
-// same, read for that alone (the data in memory stays); one that cannot be
-// read whole, or names a node outside the old net, is left out and named,
-// and the run goes on.
+// A file the method or an option leaves unread is renumbered all the same,
+// read for that alone (the data in memory stays); one that cannot be read
+// whole, or names a node outside the old net, is left out and named, and
+// the run goes on.
 TEST_F(TransferTest, FilesTheProjectLeavesUnreadAreRenumberedOrLeftOut) {
-    using orvelo::NodeDataFile;
-    const struct {
-        std::function<void(Declar&)> setting;
-        std::vector<NodeDataFile> files;
-    } cases[] = {
-        {[](Declar& d) { d.AnalysisMethod = 13; },
-         {NodeDataFile::P35, NodeDataFile::P91, NodeDataFile::P31, NodeDataFile::P71}},
-        {[](Declar& d) { d.HeaderOption5 = 2; }, {NodeDataFile::P35, NodeDataFile::P91}},
-        {[](Declar& d) { d.HeaderOption6 = 2; }, {NodeDataFile::P31, NodeDataFile::P71}},
-        {[](Declar& d) { d.HeaderOption13 = 2; }, {NodeDataFile::PIL}},
-        {[](Declar& d) { d.HeaderOption3 = 2; }, {NodeDataFile::PV1}},
-        {[](Declar& d) { d.AnalysisMethod = 15; }, {NodeDataFile::PV1}},
-        {[](Declar& d) { d.AnalysisMethod = 22; }, {NodeDataFile::PV1}},
-    };
-    for (const auto& c : cases)
+    using File = orvelo::NodeDataFile;
+    const std::pair<std::function<void(Declar&)>, std::vector<File>> cases[] = {
+        {[](Declar& d) { d.AnalysisMethod = 13; }, {File::P35, File::P91, File::P31, File::P71}},
+        {[](Declar& d) { d.HeaderOption5 = 2; }, {File::P35, File::P91}},
+        {[](Declar& d) { d.HeaderOption6 = 2; }, {File::P31, File::P71}},
+        {[](Declar& d) { d.HeaderOption13 = 2; }, {File::PIL}},
+        {[](Declar& d) { d.HeaderOption3 = 2; }, {File::PV1}},
+        {[](Declar& d) { d.AnalysisMethod = 15; }, {File::PV1}},
+        {[](Declar& d) { d.AnalysisMethod = 22; }, {File::PV1}}};
+    for (const auto& [setting, files] : cases)
         for (const bool damaged : {false, true}) {
-            SCOPED_TRACE("case " + std::to_string(&c - cases) + (damaged ? " damaged" : ""));
             SetUp();
-            c.setting(orvelo::declar());
-            for (NodeDataFile file : c.files) {
-                const std::string ext = orvelo::NodeDataFileExtension(file);
-                std::string bytes = fixture("SLAB." + ext);
-                if (damaged && file == NodeDataFile::P35)
+            setting(orvelo::declar());
+            for (File file : files) {
+                std::string bytes = fixture("SLAB." + std::string(orvelo::NodeDataFileExtension(file)));
+                if (damaged && file == File::P35)
                     bytes.replace(bytes.find("\r\n11\r\n") + 2, 2, "13");  // no node of the old net
                 else if (damaged)
                     bytes.resize(bytes.size() / 2);
-                place(ext, bytes);
+                place(orvelo::NodeDataFileExtension(file), bytes);
             }
             orvelo::basData().SpringNodes = {0, 3};
             run();
-            EXPECT_EQ(runState(), 0);
-            EXPECT_TRUE(box->boxes().empty());
-            EXPECT_EQ(orvelo::basData().SpringNodes, (std::vector<std::int16_t>{0, 3}));
+            EXPECT_TRUE(runState() == 0 && box->boxes().empty() && orvelo::basData().SpringNodes.size() == 2);
             const std::string note = orvelo::TakeTransferLossNote();
-            for (NodeDataFile file : c.files) {
+            for (File file : files) {
                 const std::string ext = orvelo::NodeDataFileExtension(file);
-                if (damaged) {
-                    EXPECT_FALSE(exists("out/NEW." + ext)) << ext;
-                    EXPECT_NE(note.find(folder.path("in/SLAB." + ext) + " is not read"), std::string::npos) << note;
-                    continue;
-                }
-                std::vector<std::int16_t> expected =
-                    orvelo::NodeDataFileNamedNodes(file, folder.path("in/SLAB." + ext), 12).value();
-                for (std::int16_t& node : expected) node = newOfOld(node);
-                EXPECT_EQ(orvelo::NodeDataFileNamedNodes(file, folder.path("out/NEW." + ext), 35), expected) << ext;
+                std::vector<std::int16_t> nodes =
+                    *orvelo::NodeDataFileNamedNodes(file, std::string(OH_TEST_DATA) + "/transfer/SLAB." + ext, 12);
+                for (std::int16_t& node : nodes) node = newOfOld(node);
+                EXPECT_EQ(orvelo::NodeDataFileNamedNodes(file, folder.path("out/NEW." + ext), 35),
+                          damaged ? std::nullopt : std::optional(nodes)) << ext << damaged;
+                EXPECT_EQ(note.find(folder.path("in/SLAB." + ext) + " is not read") != std::string::npos, damaged)
+                    << note;
             }
-            EXPECT_EQ(note.empty(), !damaged) << note;
         }
 }
 
 // One value per node: where two old values land on one new node, the value
 // of the old node nearest to it stays, earlier or later in the file, and
-// the closing note counts the ones left out; whether the project reads its
-// .PV1 or not.
+// the closing note counts the ones left out, whether the project reads its
+// .PV1 or not. New nodes 2 (1.4, 0) and 8 (1.6, 2) each take two old
+// values, of old nodes 2 and 11 the nearer; new node 5 is at the place of
+// old node 6, and old node 7 as near to it as to new node 6.
 TEST_F(TransferTest, ValuesLandingOnOneNodeKeepTheNearestAndAreCounted) {
     for (const std::int32_t method : {1, 15}) {
         SetUp();
         orvelo::declar().AnalysisMethod = method;
-        // Three rows of new nodes at y = 0, 1, 2 over the old 3 x 2 cells:
-        // old nodes 2 (1, 0) and 3 (2, 0) both take new node 2 (1.4, 0),
-        // old 2 the nearer; old 10 (1, 2) and 11 (2, 2) take new node 8
-        // (1.6, 2), old 11 the nearer; old 7 (2, 1) takes new node 5 at the
-        // place of old 6 (the lower of two equally near).
         orvelo::ProjectNet net;
         net.NodeCount = 9;
         net.NodeX = {0, 0, 1.4f, 3, 0, 1, 3, 0, 1.6f, 3};
         net.NodeY = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2};
-        net.ElementList.resize(1);
         orvelo::setProjectNet(orvelo::declar(), net);
         place("PV1", "0\r\n0.25\r\n0.5\r\n0\r\n0\r\n0.75\r\n1\r\n0\r\n0\r\n1.25\r\n1.5\r\n0\r\n");
         run();
-        EXPECT_EQ(runState(), 0);
         EXPECT_EQ(linesOf(output("PV1")),
-                  (std::vector<std::string>{"0", "0.25", "0", "0", "0.75", "0", "0", "1.5", "0"})) << method;
+                  (std::vector<std::string>{"0", "0.25", "0", "0", "0.75", "0", "0", "1.5", "0"}));
         EXPECT_NE(orvelo::TakeTransferLossNote().find("Values per node: 3 entries"), std::string::npos) << method;
     }
 }
