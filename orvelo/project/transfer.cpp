@@ -350,14 +350,16 @@ std::int16_t NodeDataTransfer::ListDataToTransfer() {
             const std::string ownPath = services.Prod();
             const bool ownFound = !rt::findFileCaseInsensitive(ownPath).empty();
             bool found = ownFound;
-            // The other methods' files of the kind whose layout is known
-            // are carried as well: the project stays right when its method
-            // is changed.
+            // A file of the kind whose layout is not known, of any method,
+            // is listed too: it is left out of the output project.
             for (const char* ext : unknownLayoutFiles(kind)) {
                 if (rt::findFileCaseInsensitive(prefix + "." + ext).empty()) continue;
                 leftOutFiles_.push_back({kind, ext});
                 found = true;
             }
+            // The other methods' files of the kind whose layout is known
+            // are carried as well: the project stays right when its method
+            // is changed.
             for (NodeDataFile file : carriedNodeDataFiles(kind, d.AnalysisMethod)) {
                 const std::string path = prefix + "." + NodeDataFileExtension(file);
                 if (!rt::findFileCaseInsensitive(path).empty()) {
@@ -559,8 +561,8 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferNodeDataFile(NodeDataFile
     const std::string path = CurrentProjectFile(NodeDataFileExtension(file));
     // The values per node are one a line for every node of the old net.
     const DataFileRead outcome = ReadNodeDataFile(file, oldNodeCount_);
-    // A project that says it holds none of the data keeps its file as copied.
-    if (outcome == DataFileRead::NotUsed) return KindResult::Skipped;
+    // A file the project says it holds none of is transferUnreadFile's.
+    if (outcome == DataFileRead::NotUsed) return transferUnreadFile(file);
     if (outcome != DataFileRead::Read) {
         reportNotRead(outcome, path);
         return KindResult::Failed;
@@ -617,9 +619,10 @@ void NodeDataTransfer::leaveOut(const std::string& extension, std::int32_t textN
     const std::string copy = rt::findFileCaseInsensitive(CurrentProjectFile(extension));
     std::string input = rt::findFileCaseInsensitive(inputPrefix_ + "." + extension);
     if (input.empty()) input = inputPrefix_ + "." + extension;
-    std::error_code ec;
+    std::error_code notThere;
     // The input project keeps its file, even where it is the output.
-    if (!copy.empty() && !std::filesystem::equivalent(copy, input, ec)) {
+    if (!copy.empty() && !std::filesystem::equivalent(copy, input, notThere)) {
+        std::error_code ec;
         std::filesystem::remove(copy, ec);
         if (ec) raiseWriteError(fileSystemErrorNumber(ec), copy);
         NoteStagedFile(copy);
