@@ -521,8 +521,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferKind(TransferKind kind) {
             KindResult result = KindResult::Skipped;
             for (NodeDataFile file : carriedNodeDataFiles(kind, method)) {
                 if (std::find(carriedFiles_.begin(), carriedFiles_.end(), file) == carriedFiles_.end()) continue;
-                const KindResult fileResult = NodeDataFileInUse(file) ? transferNodeDataFile(file)
-                                                                      : transferUnreadFile(file);
+                const KindResult fileResult = transferNodeDataFile(file);
                 if (fileResult == KindResult::Cancelled || fileResult == KindResult::Failed) return fileResult;
                 if (fileResult == KindResult::Done) result = KindResult::Done;
             }
