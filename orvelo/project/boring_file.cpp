@@ -89,6 +89,12 @@ bool isRegionKind(const std::string& kind) {
 
 rt::Variant value(long long v) { return rt::Variant(static_cast<double>(v)); }
 
+// A coordinate for a message: a value that is no number is told as such.
+rt::Variant coordinate(float v) {
+    if (std::isfinite(v)) return rt::Variant(v);
+    return rt::Variant(std::string(std::isnan(v) ? "NaN" : v > 0.0f ? "+Inf" : "-Inf"));
+}
+
 // A count of record rec outside lowest..highest.
 void checkCount(std::int32_t rec, long long count, long long lowest, long long highest, std::int32_t borings) {
     if (count >= lowest && count <= highest) return;
@@ -124,13 +130,6 @@ void checkNodeRegions(const std::vector<std::int16_t>& regions, const std::vecto
     }
 }
 
-// A file saved as text (a byte-order mark or a line break where the layout
-// kind stands) is named as such.
-void refuseTextFile(rt::RecordFile& file) {
-    const auto start = std::bit_cast<std::uint32_t>(file.getSingle(1));
-    const unsigned first = start & 0xFFu;
-    if ((start & 0xFFFFFFu) == 0xBFBBEFu || first == '\r' || first == '\n') refuseFile(190211, {});
-}
 
 template <class T>
 const T& valueAt(const std::vector<T>& list, long long i) {
@@ -226,7 +225,7 @@ ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_
     at.k = std::max<std::int32_t>(data.BoringCount, 0);
     const std::int16_t kind = file.getInteger(1);
     if (kind < 1 || kind > 3) {
-        refuseTextFile(file);
+        RefuseBoringLayoutSavedAsText(file);
         refuseFile(190210, {rt::Variant("|2"), value(kind)});
     }
     checkCount(2, file.getInteger(2), data.BoringCount, data.BoringCount, at.k);
@@ -380,8 +379,8 @@ void checkBoringPositions(const std::vector<float>& x, const std::vector<float>&
             std::fabs(y[b]) <= kFarthestBoring)
             continue;
         raiseReadError(rt::RuntimeError(13, FileFaultText(190219, {rt::Variant("|2"), value(b), rt::Variant("|3"),
-                                                                  rt::Variant(x[b]), rt::Variant("|4"),
-                                                                  rt::Variant(y[b])})),
+                                                                  coordinate(x[b]), rt::Variant("|4"),
+                                                                  coordinate(y[b])})),
                        path);
     }
     for (std::int32_t a = 1; a <= count; ++a)
@@ -396,6 +395,12 @@ void checkBoringPositions(const std::vector<float>& x, const std::vector<float>&
 }
 
 }  // namespace
+
+void RefuseBoringLayoutSavedAsText(rt::RecordFile& file) {
+    const auto start = std::bit_cast<std::uint32_t>(file.getSingle(1));
+    const unsigned first = start & 0xFFu;
+    if ((start & 0xFFFFFFu) == 0xBFBBEFu || first == '\r' || first == '\n') refuseFile(190211, {});
+}
 
 bool ReadBoringCount(const std::string& prefix) {
     const std::string path = prefix + ".BAU";

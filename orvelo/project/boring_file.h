@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace rt {
+class RecordFile;
+}
+
 namespace orvelo {
 
 // ---- the records of the borings (.BAU) and element zones (.P21) ----
@@ -69,6 +73,11 @@ bool ReadBoringFile();
 // when the file is missing, could not be opened (reported there) or an
 // edge of a kind-1 file has two borings at one position (reported).
 bool TakeBoringFile();
+
+// Raises the fault of a boring layout saved as text, a byte-order mark or a
+// line break where its layout kind stands (text 190211, "|1" left for the
+// file), with the file open as `file`; nothing otherwise.
+void RefuseBoringLayoutSavedAsText(rt::RecordFile& file);
 
 // Writes the layout of boringData() for N = declar().NodeCount as the .P41
 // of the current project, every block, replacing the whole file (it appears

@@ -137,6 +137,12 @@ bool readLayoutBoringCount(const std::string& path, std::int16_t& count) {
         CloseDataFile(1);
         raiseReadError(62, path);
     }
+    try {
+        RefuseBoringLayoutSavedAsText(records);
+    } catch (const rt::RuntimeError& error) {
+        CloseDataFile(1);
+        raiseReadError(error, path);
+    }
     count = records.getInteger(2);
     CloseDataFile(1);
     return true;
