@@ -267,13 +267,16 @@ TEST_F(TransferTest, BoringsCountOnlyWithTwoBoringsAndTheirFile) {
     EXPECT_TRUE(box->boxes().empty());
     EXPECT_EQ(runState(), 0);
 
-    // One boring.
+    // One boring: no contradiction, whatever the layout holds beyond its
+    // count.
     SetUp();
     placeRecords("P41", {{1, 3}, {2, 1}});
     placeRecords("BAU", {{4, 1}}, {{6, 1.0f}, {7, 1.0f}}, {{8, "B1"}});
     run();
     EXPECT_EQ(borings.BoringCount, 1);
     EXPECT_TRUE(transfer.FoundKinds().empty());
+    EXPECT_TRUE(box->boxes().empty());
+    EXPECT_EQ(runState(), 0);
     EXPECT_FALSE(fs::exists(folder.path("out/NEW.P41"))) << "the layout of the old net is not carried";
 
     // Methods without boring regions do not look at .BAU.
