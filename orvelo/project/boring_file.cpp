@@ -130,7 +130,6 @@ void checkNodeRegions(const std::vector<std::int16_t>& regions, const std::vecto
     }
 }
 
-
 template <class T>
 const T& valueAt(const std::vector<T>& list, long long i) {
     if (i < 0 || i >= static_cast<long long>(list.size())) rt::raise(9);
@@ -466,19 +465,20 @@ bool ReadBoringLayoutValues(const std::string& prefix) {
 
 namespace {
 
-enum class LayoutRead { Missing, Read, Coincident };
+enum class LayoutRead { Read, Coincident };
 
-// Reads the .P41 of the current project into a copy of boringData(), taken
-// only when the file was read whole: a file that does not fit leaves
-// nothing of itself behind. Its faults are raised (file 1 closed; strict
-// as TakeBoringFile checks);
-// Missing when the file is not there or could not be opened.
-LayoutRead readCurrentBoringFile(bool strict) {
-    const std::string path = currentBoringFilePath();
-    SharedServices().Prod(path);
-    if (rt::findFileCaseInsensitive(SharedServices().Prod()).empty()) return LayoutRead::Missing;
-    if (OpenDataFile(SharedServices().Prod(), halvex::GetRandomMode, 1, 0) != 0) return LayoutRead::Missing;
+// Opens the .P41 of the current project on file 1; false when it is not
+// there or could not be opened (the open routine has told why).
+bool openCurrentBoringFile() {
+    SharedServices().Prod(currentBoringFilePath());
+    if (rt::findFileCaseInsensitive(SharedServices().Prod()).empty()) return false;
+    return OpenDataFile(SharedServices().Prod(), halvex::GetRandomMode, 1, 0) == 0;
+}
 
+// Reads the open .P41 into a copy of boringData(), taken only when the file
+// was read whole: a file that does not fit leaves nothing of itself behind.
+// Closes file 1; its faults are raised (strict: as TakeBoringFile checks).
+LayoutRead readOpenBoringFile(bool strict) {
     const std::int32_t n = std::max<std::int32_t>(declar().NodeCount, 0);
     BoringData read = boringData();
     ReadResult result = ReadResult::Read;
@@ -501,8 +501,9 @@ LayoutRead readCurrentBoringFile(bool strict) {
 }  // namespace
 
 bool ReadBoringFile() {
+    if (!openCurrentBoringFile()) return false;
     try {
-        return readCurrentBoringFile(false) == LayoutRead::Read;
+        return readOpenBoringFile(false) == LayoutRead::Read;
     } catch (const rt::RuntimeError&) {
     } catch (const std::out_of_range&) {
     } catch (const std::length_error&) {
@@ -518,9 +519,10 @@ bool ReadBoringFile() {
 }
 
 bool TakeBoringFile() {
+    if (!openCurrentBoringFile()) return false;
     const std::string path = currentBoringFilePath();
     try {
-        return readCurrentBoringFile(true) == LayoutRead::Read;
+        return readOpenBoringFile(true) == LayoutRead::Read;
     } catch (const rt::RuntimeError& error) {
         raiseReadError(error, path);
     } catch (const std::exception&) {
