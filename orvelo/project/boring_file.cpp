@@ -1,6 +1,7 @@
 #include "orvelo/project/boring_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <new>
@@ -71,21 +72,62 @@ struct P41Layout {
     std::int32_t last() const { return lBlock() + 3 * s; }
 };
 
+// The farthest a boring may lie from the origin of the layout's system in
+// either coordinate: the squared distances of the layout stay finite.
+constexpr float kFarthestBoring = 1e18f;
+
 bool isRegionKind(const std::string& kind) {
     return kind.empty() || kind == kRegionConstant || kind == kRegionLinear ||
            kind == kRegionTriangle;
 }
 
-// A value of the file that does not fit the net, the borings or the blocks:
-// the file is not read.
-[[noreturn]] void refuseFile() { rt::raise(13, "The boring file does not fit the project."); }
+// A value of the file that contradicts itself or the project: the file is
+// not read. The fault is told by text textNo, "|1" left for the file.
+[[noreturn]] void refuseFile(std::int32_t textNo, std::vector<rt::Variant> pairs) {
+    rt::raise(13, FileFaultText(textNo, std::move(pairs)));
+}
 
-// Reads a region kind; anything but the known kinds means the file is read
-// out of step with its blocks.
-std::string readKind(rt::RecordFile& file, std::int32_t rec) {
+rt::Variant value(long long v) { return rt::Variant(static_cast<double>(v)); }
+
+// A coordinate for a message: a value that is no number is told as such.
+rt::Variant coordinate(float v) {
+    if (std::isfinite(v)) return rt::Variant(v);
+    return rt::Variant(std::string(std::isnan(v) ? "NaN" : v > 0.0f ? "+Inf" : "-Inf"));
+}
+
+// A count of record rec outside lowest..highest.
+void checkCount(std::int32_t rec, long long count, long long lowest, long long highest, std::int32_t borings) {
+    if (count >= lowest && count <= highest) return;
+    refuseFile(190213, {rt::Variant("|2"), value(rec), rt::Variant("|3"), value(count), rt::Variant("|4"),
+                        value(lowest), rt::Variant("|5"), value(highest), rt::Variant("|6"), value(borings)});
+}
+
+// Reads the region kind of node `node`; anything but the known kinds means
+// the file is damaged or read out of step with its blocks.
+std::string readKind(rt::RecordFile& file, std::int32_t rec, std::int32_t node) {
     std::string kind = file.getString(rec);
-    if (!isRegionKind(kind)) refuseFile();
+    if (!isRegionKind(kind))
+        refuseFile(190214, {rt::Variant("|2"), value(node), rt::Variant("|3"), rt::Variant(kind), rt::Variant("|4"),
+                            value(rec)});
     return kind;
+}
+
+// The region numbers of the nodes against the regions of their kinds: a
+// constant node (or one without a kind) lies in the region of a boring
+// 1..K, a "Linear  " node in one of `lines` bands or strips, a "Triangle"
+// node in one of `triangles` triangles. 0 stands for region 1.
+void checkNodeRegions(const std::vector<std::int16_t>& regions, const std::vector<std::string>& kinds,
+                      std::int32_t base, std::int32_t n, std::int32_t borings, std::int32_t lines,
+                      std::int32_t triangles) {
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::string& kind = kinds[static_cast<std::size_t>(i)];
+        const std::int32_t count = kind == kRegionTriangle ? triangles : kind == kRegionLinear ? lines : borings;
+        const std::int16_t region = regions[static_cast<std::size_t>(i)];
+        if (region >= 0 && region <= count) continue;
+        refuseFile(190215, {rt::Variant("|2"), value(i), rt::Variant("|3"), value(region), rt::Variant("|4"),
+                            value(base + 2 * i - 1), rt::Variant("|5"), value(count), rt::Variant("|6"),
+                            rt::Variant(kind.empty() ? std::string(kRegionConstant) : kind)});
+    }
 }
 
 template <class T>
@@ -117,7 +159,7 @@ void readRegions(rt::RecordFile& file, std::int32_t base, std::int32_t count, st
                  std::vector<std::string>& kinds) {
     for (std::int32_t e = 1; e <= count; ++e) {
         regions[e] = file.getInteger(base + 2 * e - 1);
-        kinds[e] = readKind(file, base + 2 * e);
+        kinds[e] = readKind(file, base + 2 * e, e);
     }
 }
 
@@ -150,28 +192,60 @@ void writeIntegerTriples(rt::RecordFile& file, std::int32_t base, std::int32_t c
     }
 }
 
+// The stored triangles name three different borings of 1..K, the stored
+// strips two, with a corner of the extent 1..4.
+void checkStoredRegions(const BoringData& data, std::int32_t triangleBase, std::int32_t stripBase,
+                        std::int32_t borings) {
+    const auto isBoring = [borings](std::int16_t b) { return b >= 1 && b <= borings; };
+    for (std::int32_t t = 1; t <= data.BoringTriangleCount; ++t) {
+        const std::int16_t a = data.TriangleBoringA[t], b = data.TriangleBoringB[t], c = data.TriangleBoringC[t];
+        if (isBoring(a) && isBoring(b) && isBoring(c) && a != b && b != c && a != c) continue;
+        refuseFile(190216, {rt::Variant("|2"), value(t), rt::Variant("|3"), value(triangleBase + 3 * t - 2),
+                            rt::Variant("|4"), value(a), rt::Variant("|5"), value(b), rt::Variant("|6"), value(c),
+                            rt::Variant("|7"), value(borings)});
+    }
+    for (std::int32_t m = 1; m <= data.BoringStripCount; ++m) {
+        const std::int16_t a = data.StripBoringA[m], b = data.StripBoringB[m], corner = data.StripCorner[m];
+        if (isBoring(a) && isBoring(b) && a != b && corner >= 1 && corner <= 4) continue;
+        refuseFile(190217, {rt::Variant("|2"), value(m), rt::Variant("|3"), value(stripBase + 3 * m - 2),
+                            rt::Variant("|4"), value(a), rt::Variant("|5"), value(b), rt::Variant("|6"), value(corner),
+                            rt::Variant("|7"), value(borings)});
+    }
+}
+
 enum class ReadResult { Read, Coincident };
 
 // Reads the open .P41 into data for n nodes and data.BoringCount borings.
-// Errors and files that do not fit are raised.
-ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_t n) {
+// Errors and files that do not fit are raised; strict adds the checks of
+// the numbers the layout takes over (TakeBoringFile).
+ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_t n, bool strict) {
     P41Layout at;
     at.n = n;
     at.k = std::max<std::int32_t>(data.BoringCount, 0);
     const std::int16_t kind = file.getInteger(1);
-    if (kind < 1 || kind > 3) refuseFile();
-    if (file.getInteger(2) != data.BoringCount) refuseFile();
+    if (kind < 1 || kind > 3) {
+        RefuseBoringLayoutSavedAsText(file);
+        refuseFile(190210, {rt::Variant("|2"), value(kind)});
+    }
+    checkCount(2, file.getInteger(2), data.BoringCount, data.BoringCount, at.k);
     if (at.k > 1) {
         at.l = file.getInteger(at.e0() + 1);
         at.d = file.getInteger(at.e0() + 2);
-        if (at.l < 0 || at.l > at.k + 1 || at.d < 0 || at.d > 2 * at.k - 3) refuseFile();
+        checkCount(at.e0() + 1, at.l, 0, at.k + 1, at.k);
+        checkCount(at.e0() + 2, at.d, 0, 2 * at.k - 3, at.k);
     }
+    // A stored triangle has three borings, a strip two, each set once.
+    const long long k = at.k;
     at.t = file.getInteger(at.p() + 1);
     at.s = file.getInteger(at.p() + 2);
-    if (at.t < 0 || at.s < 0) refuseFile();
+    checkCount(at.p() + 1, at.t, 0, strict ? k * (k - 1) * (k - 2) / 6 : INT16_MAX, at.k);
+    checkCount(at.p() + 2, at.s, 0, strict ? k * (k - 1) / 2 : INT16_MAX, at.k);
     // The file holds every block; a file written in place for a larger net
     // keeps records of that net after its last block, which are not read.
-    if (file.recordCount() < at.last()) refuseFile();
+    if (file.recordCount() < at.last())
+        refuseFile(190212, {rt::Variant("|2"), value(file.recordCount()), rt::Variant("|3"), value(n),
+                            rt::Variant("|4"), value(at.k), rt::Variant("|5"), value(at.t), rt::Variant("|6"),
+                            value(at.s), rt::Variant("|7"), value(at.last())});
 
     const auto nodes = static_cast<std::size_t>(n) + 1;
     const auto borings = static_cast<std::size_t>(at.k) + 1;
@@ -186,6 +260,9 @@ ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_
         data.NodeLayoutRegion.assign(nodes, 0);
         data.NodeLayoutKind.assign(nodes, std::string());
         readRegions(file, at.a(), n, data.NodeLayoutRegion, data.NodeLayoutKind);
+        if (strict)
+            checkNodeRegions(data.NodeLayoutRegion, data.NodeLayoutKind, at.a(), n, at.k, at.k,
+                             std::max<std::int32_t>(at.k - 2, 0));
         // The edge directions and outer points are recomputed from the
         // borings; the reference lies inside the polygon (boring 3 for the
         // first edge, boring K - 1 for the last, boring 1 for the others).
@@ -208,7 +285,13 @@ ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_
         if (at.k > 1) data.DividingLineCount = static_cast<std::int16_t>(at.d);
     } else if (kind == 2) {
         data.NodeCellBoring.assign(nodes, 0);
-        for (std::int32_t m = 1; m <= n; ++m) data.NodeCellBoring[m] = file.getInteger(at.dBlock() + m);
+        for (std::int32_t m = 1; m <= n; ++m) {
+            data.NodeCellBoring[m] = file.getInteger(at.dBlock() + m);
+            if (strict && (data.NodeCellBoring[m] < 0 || data.NodeCellBoring[m] > at.k))
+                refuseFile(190215, {rt::Variant("|2"), value(m), rt::Variant("|3"), value(data.NodeCellBoring[m]),
+                                    rt::Variant("|4"), value(at.dBlock() + m), rt::Variant("|5"), value(at.k),
+                                    rt::Variant("|6"), rt::Variant(std::string(kRegionConstant))});
+        }
         if (at.k > 1) {
             if (data.BoringLineCount.size() < borings) data.BoringLineCount.resize(borings, 0);
             data.BoringLineCount[1] = static_cast<std::int16_t>(at.l);
@@ -239,6 +322,7 @@ ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_
         data.NodeRegion.assign(nodes, 0);
         data.NodeRegionKind.assign(nodes, std::string());
         readRegions(file, at.h(), n, data.NodeRegion, data.NodeRegionKind);
+        if (strict) checkNodeRegions(data.NodeRegion, data.NodeRegionKind, at.h(), n, at.k, at.s, at.t);
         const auto strips = static_cast<std::size_t>(at.s) + 1;
         data.StripDirY.assign(strips, 0.0f);
         data.StripDirX.assign(strips, 0.0f);
@@ -255,6 +339,7 @@ ReadResult readBoringRecords(rt::RecordFile& file, BoringData& data, std::int32_
         data.StripBoringB.assign(strips, 0);
         data.StripCorner.assign(strips, 0);
         readIntegerTriples(file, at.lBlock(), at.s, data.StripBoringA, data.StripBoringB, data.StripCorner);
+        if (strict) checkStoredRegions(data, at.kBlock(), at.lBlock(), at.k);
     }
 
     // Nodes without a kind (not read for kinds 1 and 2) and nodes of region
@@ -283,7 +368,38 @@ void closeQuietly() {
     }
 }
 
+// The borings' positions must be numbers the layout can compute with, and
+// no two borings stand at one position (the zero length that
+// UnitDirection refuses): a reading error naming the file and the borings.
+void checkBoringPositions(const std::vector<float>& x, const std::vector<float>& y, std::int32_t count,
+                          const std::string& path) {
+    for (std::int32_t b = 1; b <= count; ++b) {
+        if (std::isfinite(x[b]) && std::isfinite(y[b]) && std::fabs(x[b]) <= kFarthestBoring &&
+            std::fabs(y[b]) <= kFarthestBoring)
+            continue;
+        raiseReadError(rt::RuntimeError(13, FileFaultText(190219, {rt::Variant("|2"), value(b), rt::Variant("|3"),
+                                                                  coordinate(x[b]), rt::Variant("|4"),
+                                                                  coordinate(y[b])})),
+                       path);
+    }
+    for (std::int32_t a = 1; a <= count; ++a)
+        for (std::int32_t b = a + 1; b <= count; ++b) {
+            const float dx = x[b] - x[a], dy = y[b] - y[a];
+            if (std::sqrt(dx * dx + dy * dy) != 0.0f) continue;
+            raiseReadError(rt::RuntimeError(13, FileFaultText(190218, {rt::Variant("|2"), value(a), rt::Variant("|3"),
+                                                                      value(b), rt::Variant("|4"), rt::Variant(x[a]),
+                                                                      rt::Variant("|5"), rt::Variant(y[a])})),
+                           path);
+        }
+}
+
 }  // namespace
+
+void RefuseBoringLayoutSavedAsText(rt::RecordFile& file) {
+    const auto start = std::bit_cast<std::uint32_t>(file.getSingle(1));
+    const unsigned first = start & 0xFFu;
+    if ((start & 0xFFFFFFu) == 0xBFBBEFu || first == '\r' || first == '\n') refuseFile(190211, {});
+}
 
 bool ReadBoringCount(const std::string& prefix) {
     const std::string path = prefix + ".BAU";
@@ -324,8 +440,7 @@ bool ReadBorings(const std::string& prefix) {
         names[b] = file.getString(5 * b + 3);
     }
     CloseDataFile(1);
-    for (std::int32_t b = 1; b <= count; ++b)
-        if (!std::isfinite(x[b]) || !std::isfinite(y[b])) raiseReadError(13, path);
+    checkBoringPositions(x, y, count, path);
     BoringData& data = boringData();
     data.BoringCount = count;
     data.BoringX = std::move(x);
@@ -348,48 +463,71 @@ bool ReadBoringLayoutValues(const std::string& prefix) {
     return true;
 }
 
-bool ReadBoringFile() {
-    const std::string path = currentBoringFilePath();
-    SharedServices().Prod(path);
-    if (rt::findFileCaseInsensitive(SharedServices().Prod()).empty()) return false;
-    if (OpenDataFile(SharedServices().Prod(), halvex::GetRandomMode, 1, 0) != 0) return false;
+namespace {
 
+enum class LayoutRead { Read, Coincident };
+
+// Opens the .P41 of the current project on file 1; false when it is not
+// there or could not be opened (the open routine has told why).
+bool openCurrentBoringFile() {
+    SharedServices().Prod(currentBoringFilePath());
+    if (rt::findFileCaseInsensitive(SharedServices().Prod()).empty()) return false;
+    return OpenDataFile(SharedServices().Prod(), halvex::GetRandomMode, 1, 0) == 0;
+}
+
+// Reads the open .P41 into a copy of boringData(), taken only when the file
+// was read whole: a file that does not fit leaves nothing of itself behind.
+// Closes file 1; its faults are raised (strict: as TakeBoringFile checks).
+LayoutRead readOpenBoringFile(bool strict) {
     const std::int32_t n = std::max<std::int32_t>(declar().NodeCount, 0);
-    BoringData& data = boringData();
-    // Read into a copy: a file that turns out not to fit leaves nothing of
-    // itself behind.
-    BoringData read = data;
-    bool readable = true;
+    BoringData read = boringData();
     ReadResult result = ReadResult::Read;
     try {
         if (static_cast<std::int32_t>(read.BoringX.size()) <= read.BoringCount ||
             static_cast<std::int32_t>(read.BoringY.size()) <= read.BoringCount)
             rt::raise(9);
-        result = readBoringRecords(rt::dataChannel().records(), read, n);
-    } catch (const rt::RuntimeError&) {
-        readable = false;
-    } catch (const std::out_of_range&) {
-        readable = false;
-    } catch (const std::length_error&) {
-        readable = false;
-    } catch (const std::bad_alloc&) {
-        readable = false;
+        result = readBoringRecords(rt::dataChannel().records(), read, n, strict);
+    } catch (...) {
+        closeQuietly();
+        throw;
     }
     closeQuietly();
-    if (!readable) {
-        // The file cannot be read for this net: every node takes boring 1.
-        forms::screen().MousePointer(0);
-        const quillon::ClsLanguageText& texts = LanguageTexts();
-        forms::MsgBox(texts.GetText(quillon::TextNo(10188)),
-                      forms::vbInformation | texts.MessageBoxFlags(),
-                      texts.GetText(quillon::TextNo(10043)));
-        SetDefaultBoringLayout(static_cast<std::int16_t>(n));
-        return false;
-    }
     // Two borings at one position (reported already): nothing is taken.
-    if (result == ReadResult::Coincident) return false;
-    data = std::move(read);
-    return true;
+    if (result == ReadResult::Coincident) return LayoutRead::Coincident;
+    boringData() = std::move(read);
+    return LayoutRead::Read;
+}
+
+}  // namespace
+
+bool ReadBoringFile() {
+    if (!openCurrentBoringFile()) return false;
+    try {
+        return readOpenBoringFile(false) == LayoutRead::Read;
+    } catch (const rt::RuntimeError&) {
+    } catch (const std::out_of_range&) {
+    } catch (const std::length_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // The file cannot be read for this net: every node takes boring 1.
+    forms::screen().MousePointer(0);
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    forms::MsgBox(texts.GetText(quillon::TextNo(10188)), forms::vbInformation | texts.MessageBoxFlags(),
+                  texts.GetText(quillon::TextNo(10043)));
+    SetDefaultBoringLayout(static_cast<std::int16_t>(std::max<std::int32_t>(declar().NodeCount, 0)));
+    return false;
+}
+
+bool TakeBoringFile() {
+    if (!openCurrentBoringFile()) return false;
+    const std::string path = currentBoringFilePath();
+    try {
+        return readOpenBoringFile(true) == LayoutRead::Read;
+    } catch (const rt::RuntimeError& error) {
+        raiseReadError(error, path);
+    } catch (const std::exception&) {
+        raiseReadError(9, path);
+    }
 }
 
 void WriteBoringFile() {

@@ -473,46 +473,55 @@ void reportLayoutFailure() {
 
 }  // namespace
 
-void ComputeBoringLayout() {
+BoringLayoutOutcome LayOutBorings(std::string& failure) {
     BoringData& data = boringData();
     const Declar& net = declar();
+    failure.clear();
     forms::screen().MousePointer(11);
     if (data.BoringCount < 2) {
         forms::screen().MousePointer(0);
-        return;
+        return BoringLayoutOutcome::LaidOut;
     }
-    const auto nodeCount = static_cast<std::int16_t>(std::max<int>(net.NodeCount, 0));
-    bool failed = false;
     bool laidOut = false;
     try {
         showStatus(quillon::TextNo(10186));
         LayoutRun run(data, net);
         laidOut = run.run();
-    } catch (const rt::RuntimeError&) {
-        failed = true;
+    } catch (const rt::RuntimeError& error) {
+        failure = error.description();
     } catch (const std::out_of_range&) {
-        failed = true;
+        failure = rt::errorDescription(9);
     } catch (const std::length_error&) {
-        failed = true;
+        failure = rt::errorDescription(9);
     } catch (const std::bad_alloc&) {
-        failed = true;
+        failure = rt::errorDescription(7);
     }
-    if (failed) {
-        // A run-time error: the regions could not be determined; every node
-        // takes the first boring.
+    if (!failure.empty()) {
         forms::screen().MousePointer(0);
         try {
             CloseDataFile(1);
         } catch (const rt::RuntimeError&) {
         }
-        reportLayoutFailure();
-        SetDefaultBoringLayout(nodeCount);
-        return;
+        return BoringLayoutOutcome::Failed;
     }
+    // Two borings at one position (reported already).
+    if (!laidOut) return BoringLayoutOutcome::Coincident;
+    showStatus(quillon::TextNo(10187));
+    forms::screen().MousePointer(0);
+    return BoringLayoutOutcome::LaidOut;
+}
+
+void ComputeBoringLayout() {
+    const auto nodeCount = static_cast<std::int16_t>(std::max<int>(declar().NodeCount, 0));
+    std::string failure;
+    const BoringLayoutOutcome outcome = LayOutBorings(failure);
+    // A run-time error: the regions could not be determined; every node
+    // takes the first boring.
+    if (outcome == BoringLayoutOutcome::Failed) reportLayoutFailure();
     // Two borings at one position (reported already): what was computed
     // before is no layout; the default one is stored instead.
-    if (!laidOut) SetDefaultBoringLayout(nodeCount);
-    showStatus(quillon::TextNo(10187));
+    if (outcome != BoringLayoutOutcome::LaidOut) SetDefaultBoringLayout(nodeCount);
+    if (outcome == BoringLayoutOutcome::Coincident) showStatus(quillon::TextNo(10187));
     forms::screen().MousePointer(0);
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orvelo {
@@ -37,6 +38,16 @@ namespace orvelo {
 // corner out of range, an overflow) shows the information message that the
 // regions could not be determined (texts 10188 / 10043).
 void ComputeBoringLayout();
+
+// What LayOutBorings came to.
+enum class BoringLayoutOutcome { LaidOut, Coincident, Failed };
+
+// ComputeBoringLayout without its fallback, for the transfer, which stops
+// rather than store a default layout: LaidOut (also with fewer than two
+// borings), Coincident after the coincident-borings message, Failed on a
+// run-time error with its description in failure (nothing shown, file 1
+// closed). The arrays then hold what was computed before the failure.
+BoringLayoutOutcome LayOutBorings(std::string& failure);
 
 // -1 (True) when the point P = (px, py) and the reference R = (rx, ry) lie
 // strictly on opposite sides of the line through (ax, ay); otherwise 0.

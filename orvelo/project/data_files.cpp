@@ -173,7 +173,11 @@ std::int16_t OpenDataFile(const std::string& path, std::int16_t mode, std::int16
         // a file of a temporary folder that has gone is not either.
         RequireStagingFolder(target);
         if (!rt::fileExists(target))
-            if (const std::string entry = NotRegularEntry(path); !entry.empty()) raiseNotRegularFile(entry);
+            if (const std::string entry = NotRegularEntry(path); !entry.empty()) {
+                // Told at the step of this file, never of the file before.
+                ShowFileStatus(mode);
+                raiseNotRegularFile(entry);
+            }
         if (services.FileNotExist(target, false).toBool()) {
             if (context > 0) {
                 RunControl().RunState(static_cast<std::int16_t>(halvex::ExitWithoutSaving));

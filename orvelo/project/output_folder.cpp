@@ -23,6 +23,7 @@
 #include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/write_faults.h"
 
 namespace orvelo {
 
@@ -265,6 +266,26 @@ void putMark(const std::string& folder, const char* mark) {
     flushToDisk(folder);
 }
 
+// Writes text as the whole file at path: 0, else the errno value of the
+// failure (the file may be left behind).
+int writeWholeFile(const std::string& path, const std::string& text) {
+    if (const int fault = rt::injectedWriteFault(path)) return fault;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int failure = 0;
+    for (std::size_t done = 0; done < text.size() && failure == 0;) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (written == 0)
+            failure = ENOSPC;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+    return failure;
+}
+
 bool hasFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -349,10 +370,11 @@ void StagedOutput::Begin(const std::string& outputDir, const std::string& output
     // The folder is this process's while it lives (ResolveLeftoverOutput of
     // another run leaves it alone).
     const std::string mark = folder_ + kOwnerMark;
-    std::ofstream out(mark, std::ios::binary | std::ios::trunc);
-    out << thisHost() << '\n' << ::getpid() << '\n' << processStart(::getpid()) << '\n';
-    out.close();
-    if (!out) raiseWriteError(hasFile(mark) ? 57 : 70, mark);
+    const std::string owner =
+        thisHost() + '\n' + std::to_string(::getpid()) + '\n' + processStart(::getpid()) + '\n';
+    // A failure is told by its cause, a full disk as "Disk full".
+    if (const int failure = writeWholeFile(mark, owner))
+        raiseWriteError(fileSystemErrorNumber(std::error_code(failure, std::generic_category())), mark);
 }
 
 void StagedOutput::Commit() {

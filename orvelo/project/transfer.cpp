@@ -149,6 +149,12 @@ bool readLayoutBoringCount(const std::string& path, std::int16_t& count) {
         CloseDataFile(1);
         raiseReadError(62, path);
     }
+    try {
+        RefuseBoringLayoutSavedAsText(records);
+    } catch (const rt::RuntimeError& error) {
+        CloseDataFile(1);
+        raiseReadError(error, path);
+    }
     count = records.getInteger(2);
     CloseDataFile(1);
     return true;
@@ -187,7 +193,10 @@ bool listBorings(const std::string& prefix, bool& found) {
         borings.BoringCount = 0;
         return false;
     }
-    if (layoutCount >= 2 && borings.BoringCount != layoutCount) {
+    // Either file saying the project has borings makes a count the other
+    // does not share a contradiction (a layout of one boring beside a .BAU
+    // of one is a project of one boring).
+    if ((layoutCount >= 2 || borings.BoringCount >= 2) && borings.BoringCount != layoutCount) {
         normalPointer();
         const quillon::ClsLanguageText& texts = LanguageTexts();
         forms::MsgBox(texts.GetText(rt::Variant(quillon::TextNo(190200)),
@@ -200,6 +209,35 @@ bool listBorings(const std::string& prefix, bool& found) {
         return false;
     }
     found = found && borings.BoringCount >= 2;
+    // The borings and the layout of the old net are read once now, so that
+    // a file that contradicts itself stops the run before anything is
+    // carried (the transfer reads them again from the output project).
+    Declar& d = declar();
+    if (found && d.SourceNetLoaded && d.SourceNet.NodeCount >= 1) {
+        // The input project's layout, for the old net's nodes.
+        struct Restore {
+            Declar& d;
+            std::int16_t nodeCount = d.NodeCount;
+            std::string dir = d.CurrentDataDir, name = d.CurrentProjectName;
+            ~Restore() {
+                d.NodeCount = nodeCount;
+                d.CurrentDataDir = dir;
+                d.CurrentProjectName = name;
+            }
+        } restore{d};
+        try {
+            ReadBorings(prefix);
+            d.NodeCount = d.SourceNet.NodeCount;
+            d.CurrentDataDir = d.DataDir;
+            d.CurrentProjectName = d.ProjectName;
+            if (!TakeBoringFile()) return false;
+        } catch (const forms::MsgBoxError&) {
+            throw;
+        } catch (const std::exception&) {
+            HandleError();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -818,7 +856,9 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferBorings() {
             reportNotRead(DataFileRead::Missing, currentLayout);
             return KindResult::Failed;
         }
-        ReadBoringFile();
+        // A layout that does not fit or contradicts itself stops the run
+        // (reported naming the file): never a default in its place.
+        if (!TakeBoringFile()) return KindResult::Failed;
     }
     for (auto* list : {&bd.NodeCellBoring, &bd.NodeRegion, &bd.NodeLayoutRegion, &bd.ConstantNodes,
                        &bd.ConstantNodeBoring})
@@ -828,7 +868,16 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferBorings() {
     carryBoringsByPlace();
 
     if (OperationStopRequested(false)) return KindResult::Cancelled;
-    ComputeBoringLayout();
+    std::string failure;
+    switch (LayOutBorings(failure)) {
+    case BoringLayoutOutcome::LaidOut: break;
+    case BoringLayoutOutcome::Coincident: return KindResult::Failed;
+    case BoringLayoutOutcome::Failed:
+        raiseFileFault(13, LanguageTexts().GetText(
+                               quillon::TextNo(190209),
+                               {rt::Variant("|1"), rt::Variant(ShownFilePath(prefix + ".BAU", true)), rt::Variant("|2"),
+                                rt::Variant(ShownFilePath(currentLayout, true)), rt::Variant("|3"), rt::Variant(failure)}));
+    }
     if (OperationStopRequested(false)) return KindResult::Cancelled;
     WriteBoringFile();
     return KindResult::Done;

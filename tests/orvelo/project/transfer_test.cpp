@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -339,13 +340,16 @@ TEST_F(TransferTest, BoringsCountOnlyWithTwoBoringsAndTheirFile) {
     EXPECT_TRUE(box->boxes().empty());
     EXPECT_EQ(runState(), 0);
 
-    // One boring.
+    // One boring: no contradiction, whatever the layout holds beyond its
+    // count.
     SetUp();
     placeRecords("P41", {{1, 3}, {2, 1}});
     placeRecords("BAU", {{4, 1}}, {{6, 1.0f}, {7, 1.0f}}, {{8, "B1"}});
     run();
     EXPECT_EQ(borings.BoringCount, 1);
     EXPECT_TRUE(transfer.FoundKinds().empty());
+    EXPECT_TRUE(box->boxes().empty());
+    EXPECT_EQ(runState(), 0);
     EXPECT_FALSE(fs::exists(folder.path("out/NEW.P41"))) << "the layout of the old net is not carried";
 
     // Methods without boring regions do not look at .BAU.
@@ -432,6 +436,120 @@ TEST_F(TransferTest, SoilFilesThatContradictTheProjectStopTheRun) {
         EXPECT_NE(box->boxes().back().prompt.find(folder.path("in/SLAB." + c.named)), std::string::npos)
             << box->boxes().back().prompt;
         expectOutputCurrent();
+    }
+}
+
+// Whether prompt is text textNo with its values filled in: its words
+// between the values, in order.
+bool isText(const std::string& prompt, int textNo) {
+    const std::string text = orvelo::LanguageTexts().GetText(textNo);
+    std::size_t at = 0, from = 0;
+    for (;;) {
+        const std::size_t bar = text.find('|', from);
+        const std::string words = text.substr(from, bar == std::string::npos ? bar : bar - from);
+        at = prompt.find(words, at);
+        if (at == std::string::npos) return false;
+        at += words.size();
+        if (bar == std::string::npos) return true;
+        from = bar + 2;
+    }
+}
+
+// Four borings around the slab and a layout of the old net with a stored
+// triangle and strip: each contradiction of the boring files stops the run
+// with one message naming the file, and no layout is written in place of
+// the project's. The layout unchanged runs through.
+TEST_F(TransferTest, EveryBoringFileContradictionStopsTheRunNamingTheFile) {
+    const int n = 12, k = 4;
+    // Where the stored counts T, S stand (record p + 1, p + 2), node i's
+    // region and kind (p + 2i + 1, p + 2i + 2), the triangle and the strip.
+    int p = 0, triangle = 0, strip = 0;
+    const auto borings = [this](float x2, float y2) {
+        placeRecords("BAU", {{4, 4}}, {{6, 0.0f}, {7, 0.0f}, {11, x2}, {12, y2}, {16, 3.0f}, {17, 2.0f}, {21, 0.0f}, {22, 2.0f}},
+                     {{8, "B1"}, {13, "B2"}, {18, "B3"}, {23, "B4"}});
+    };
+    const auto edit = [this](const std::function<void(std::string&)>& change) {
+        std::string bytes = folder.read("in/SLAB.P41");
+        change(bytes);
+        place("P41", bytes);
+    };
+    const struct {
+        std::function<void()> make;
+        std::string named;
+        int textNo;  // the fault told
+    } cases[] = {
+        {[] {}, "", 0},
+        {[&] { borings(0.0f, 0.0f); }, "BAU", 190218},
+        {[&] { borings(1e30f, 0.0f); }, "BAU", 190219},
+        {[&] { borings(std::nanf(""), 0.0f); }, "BAU", 190219},
+        {[&] { edit([](std::string& b) { b.resize(b.size() / 2); }); }, "P41", 190212},
+        {[&] { placeRecords("P41", {{2, 1}}); }, "P41", 190200},
+        {[&] { placeRecords("P41", {{2, 0}}); }, "P41", 190200},
+        {[&] { placeRecords("P41", {{2, -1}}); }, "P41", 190200},
+        {[&] { placeRecords("P41", {{1, 0}}); }, "P41", 190210},
+        {[&] { placeRecords("P41", {{1, 4}}); }, "P41", 190210},
+        {[&] { placeRecords("P41", {{1, -1}}); }, "P41", 190210},
+        {[&] { edit([](std::string& b) { b.insert(0, "\xEF\xBB\xBF"); }); }, "P41", 190211},
+        {[&] { edit([](std::string& b) { b.insert(0, "\r\n\r\n"); }); }, "P41", 190211},
+        {[&] { placeRecords("P41", {}, {}, {{p + 2 * 5 + 2, "Linear"}}); }, "P41", 190214},
+        {[&] { placeRecords("P41", {{p + 1, 99}}); }, "P41", 190213},
+        {[&] { placeRecords("P41", {{p + 2 * 3 + 1, 9}, {p + 2 * 3 + 2, 0}}); }, "P41", 190215},
+        {[&] { placeRecords("P41", {{triangle + 2, 9}}); }, "P41", 190216},
+        {[&] { placeRecords("P41", {{triangle + 3, 1}}); }, "P41", 190216},
+        {[&] { placeRecords("P41", {{strip + 3, 7}}); }, "P41", 190217},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        SetUp();
+        borings(3.0f, 0.0f);
+        placeRecords("P21", {{2, 1}}, {{4, 0.0f}, {5, 0.0f}, {6, 0.0f}});
+        Declar& d = orvelo::declar();
+        {
+            // The old net's layout, with a stored triangle and strip.
+            const Declar saved = d;
+            orvelo::setProjectNet(d, d.SourceNet);
+            d.CurrentDataDir = folder.path("in/");
+            ASSERT_TRUE(orvelo::ReadBorings(folder.path("in/SLAB")));
+            orvelo::BoringData& b = orvelo::boringData();
+            orvelo::SetDefaultBoringLayout(n);
+            b.ExtentMinX = b.ExtentMinY = 0.0f;
+            b.ExtentMaxX = 3.0f;
+            b.ExtentMaxY = 2.0f;
+            b.BoringTriangleCount = b.BoringStripCount = 1;
+            b.TriangleBoringA = {0, 1};
+            b.TriangleBoringB = {0, 2};
+            b.TriangleBoringC = {0, 3};
+            b.StripBoringA = {0, 4};
+            b.StripBoringB = {0, 1};
+            b.StripCorner = {0, 2};
+            orvelo::ComputeBoringLayout();
+            b.BoringLayoutKind = 3;
+            orvelo::WriteBoringFile();
+            fs::copy_file(folder.path("in/SLAB.P41"), folder.path("out/NEW.P41"), fs::copy_options::overwrite_existing);
+            const int l = b.BoringLineCount[1], lines = b.DividingLineCount;
+            p = 3 * n + 6 * k + 3 * l + 2 + 4 * lines;
+            triangle = p + 2 * n + 6 + 2;
+            strip = triangle + 3;
+            d = saved;
+            orvelo::resetBoringData();
+        }
+        c.make();
+        const std::string copied = output("P41");
+        const std::size_t before = box->boxes().size();
+        box->answer(forms::vbOK);
+        run();
+        if (c.named.empty()) {
+            EXPECT_EQ(runState(), 0);
+            for (std::size_t i = before; i < box->boxes().size(); ++i) ADD_FAILURE() << box->boxes()[i].prompt;
+            EXPECT_TRUE(output("P41") != copied) << "laid out for the new net";
+            continue;
+        }
+        EXPECT_EQ(runState(), halvex::ExitWithoutSaving);
+        ASSERT_EQ(box->boxes().size(), before + 1);
+        const std::string& prompt = box->boxes().back().prompt;
+        EXPECT_NE(prompt.find(folder.path("in/SLAB." + c.named)), std::string::npos) << prompt;
+        EXPECT_TRUE(isText(prompt, c.textNo)) << prompt;
+        EXPECT_TRUE(output("P41") == copied) << "no layout in place of the project's";
     }
 }
 

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string readBytes(const fs::path& path) {
+    if (fs::is_directory(path)) return "(a folder)";
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -40,8 +41,9 @@ public:
     std::vector<std::string> prompts;
 };
 
-enum Damage { Empty, CutShort, WordForNumber, DecimalComma, HugeCount };
-const char* const kDamageNames[] = {"empty", "cut short", "a word for a number", "a decimal comma", "a huge count"};
+enum Damage { Empty, CutShort, WordForNumber, DecimalComma, HugeCount, Folder };
+const char* const kDamageNames[] = {"empty", "cut short", "a word for a number", "a decimal comma", "a huge count",
+                                    "a folder"};
 
 // The files of 128-byte records, and the record of the count each holds.
 const std::map<std::string, std::int32_t> kRecordFiles = {{"P21", 2}, {"BAU", 4}, {"P41", 2}};
@@ -77,6 +79,8 @@ std::vector<Damage> damagesOf(const std::string& ext) {
     if (ext == "PG1" || ext == "PV1") damages.pop_back();
     if (ext == "P21") damages = {Empty, HugeCount};
     if (ext == "BAU" || ext == "P41") damages = {Empty, CutShort, HugeCount};
+    // The transfer's soil and value files looked for one after the other.
+    if (ext == "BAU" || ext == "P41" || ext == "PV1") damages.push_back(Folder);
     return damages;
 }
 
@@ -103,7 +107,10 @@ TEST_P(DamagedRunTest, NoDamageCrashesTheRunOrLeavesAnOutput) {
         const std::string dir = "raft" + std::to_string(damage);
         const std::string input = copySample(dir);
         const fs::path file = folder.path(dir + "/RAFT." + ext);
-        if (kRecordFiles.count(ext) != 0 && damage == HugeCount) {
+        if (damage == Folder) {
+            fs::remove(file);
+            fs::create_directory(file);
+        } else if (kRecordFiles.count(ext) != 0 && damage == HugeCount) {
             rt::RecordFile out;
             out.open(file.string(), true);
             out.putInteger(kRecordFiles.at(ext), 32000);
@@ -138,6 +145,15 @@ TEST_P(DamagedRunTest, NoDamageCrashesTheRunOrLeavesAnOutput) {
         for (const std::string& prompt : boxes->prompts) {
             if (prompt.find(path) == std::string::npos) continue;
             named = true;
+            // Told at a step: the step of the damaged file, never of the
+            // file read before it.
+            const std::string atStep = orvelo::LanguageTexts().GetText(190034);
+            const std::string lead = atStep.substr(0, atStep.find('|'));
+            if (prompt.rfind(lead, 0) == 0) {
+                const std::string step = prompt.substr(lead.size(), prompt.find("\": ") - lead.size());
+                EXPECT_TRUE(step.find(folder.path(dir + "/RAFT.")) == std::string::npos || step.find(path) != std::string::npos)
+                    << prompt;
+            }
             EXPECT_TRUE(prompt.find("\r\r") == std::string::npos || kind.empty() || prompt.find("(" + kind + ")") != std::string::npos)
                 << prompt;
         }
@@ -149,7 +165,7 @@ TEST_P(DamagedRunTest, NoDamageCrashesTheRunOrLeavesAnOutput) {
 
 INSTANTIATE_TEST_SUITE_P(SampleFiles, DamagedRunTest,
                          ::testing::Values("PO1", "PL6", "PL8", "PL9", "PL3", "PG1", "P21", "P35", "P31", "PIL",
-                                           "GL1", "BAU", "PV1"),
+                                           "GL1", "BAU", "P41", "PV1"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

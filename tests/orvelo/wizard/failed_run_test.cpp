@@ -173,6 +173,7 @@ TEST_F(FailedRunTest, AFailedWriteEndsTheRunWithAMessageNamingTheFile) {
         {orvelo::OpTransferData, "RAFT_Adaptive.P41", ENOSPC, dir + "RAFT_Adaptive.P41", rt::errorDescription(61)},
         {orvelo::OpCopyProjectFiles, "RAFT_Adaptive.PL6", ENOSPC, dir + "RAFT_Adaptive.PL6", rt::errorDescription(61)},
         {-1, "RAFT.GH1", EACCES, text(190061, {"|1", dir + "RAFT.GH1", "|2", dir}), ""},
+        {-1, "~owner", ENOSPC, "~owner", rt::errorDescription(61)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
