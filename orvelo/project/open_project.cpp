@@ -12,6 +12,7 @@
 #include "halvex/interface/enums.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/model/net_scale.h"
+#include "orvelo/project/copy_project.h"
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/net_files.h"
 #include "orvelo/project/services.h"
@@ -278,6 +279,9 @@ void OpenSourceProject() {
     Declar& d = declar();
     halvex::ClsValmor& services = SharedServices();
     try {
+        // The files as the run finds them before it reads any: the copy
+        // takes only these.
+        RecordInputFileSet();
         std::int16_t failed = 0;
         ProjectReader().CheckProjectFile(d.ProjectPath, failed);
         if (failed != 0) {

@@ -102,9 +102,15 @@ void frmWizard::RunRefinement() {
     // writes this output name (in any case); a second one is refused before
     // it touches anything.
     OutputLock outputLock;
+    // The input is held steady as well: runs reading it share its lock, a
+    // run writing a project of its name is refused meanwhile (and this run
+    // is refused while one writes it).
+    InputLock inputLock;
     try {
-        const std::string busy = outputLock.Acquire(d.OutputDir, d.OutputName);
+        std::string busy = outputLock.Acquire(d.OutputDir, d.OutputName);
+        if (busy.empty()) busy = inputLock.Acquire(d.DataDir, d.ProjectName);
         if (!busy.empty()) {
+            outputLock.Release();
             const quillon::ClsLanguageText& texts = LanguageTexts();
             forms::screen().MousePointer(forms::vbDefault);
             forms::MsgBox(busy, forms::vbExclamation | texts.MessageBoxFlags(), forms::app().Title);
@@ -138,6 +144,7 @@ void frmWizard::RunRefinement() {
     NetSettings().SavedMeshType(d.MeshType);
     const bool runComplete = WriteOutputProject();
     outputLock.Release();
+    inputLock.Release();
     // What the transfer of node-related data had to leave out is told with
     // the closing message.
     const std::string lossNote = TakeTransferLossNote();
