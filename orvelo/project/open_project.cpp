@@ -160,10 +160,12 @@ void checkOverlappingElements(const ProjectNet& net, const std::string& path) {
 
 // The nodes of the net's border (NetBorderSides), ascending.
 std::vector<std::size_t> borderNodes(const ProjectNet& net) {
+    std::vector<bool> onBorder(static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0)) + 1, false);
+    for (const auto& [a, b] : NetBorderSides(net))
+        if (a < onBorder.size() && b < onBorder.size()) onBorder[a] = onBorder[b] = true;
     std::vector<std::size_t> border;
-    for (const auto& [a, b] : NetBorderSides(net)) border.insert(border.end(), {a, b});
-    std::sort(border.begin(), border.end());
-    border.erase(std::unique(border.begin(), border.end()), border.end());
+    for (std::size_t n = 1; n < onBorder.size(); ++n)
+        if (onBorder[n]) border.push_back(n);
     return border;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <cstdint>
 
 namespace orvelo {
 
@@ -185,29 +185,34 @@ bool SlabShape::Outside(double x, double y) const {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet& net) {
-    struct Side {
-        std::size_t low, high, order, a, b;
-    };
-    std::vector<Side> all;
+    // Each side as one sortable key: its lower node, its higher node (node
+    // numbers fit 16 bits), its place in element and corner order and
+    // whether it runs from the higher node.
+    std::vector<std::uint64_t> keys;
     for (std::size_t e = 1; e <= static_cast<std::size_t>(std::max<std::int16_t>(net.ElementCount, 0)) && e < net.ElementList.size(); ++e) {
         const NetElement& element = net.ElementList[e];
         for (int k = 1; k <= element.CornerCount; ++k) {
-            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)]);
-            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
-            all.push_back({std::min(a, b), std::max(a, b), all.size(), a, b});
+            const auto a = static_cast<std::uint16_t>(element.Node[static_cast<std::size_t>(k)]);
+            const auto b = static_cast<std::uint16_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
+            keys.push_back(static_cast<std::uint64_t>(std::min(a, b)) << 48 | static_cast<std::uint64_t>(std::max(a, b)) << 32 |
+                           keys.size() << 1 | (a > b ? 1u : 0u));
         }
     }
-    std::sort(all.begin(), all.end(), [](const Side& x, const Side& y) { return std::tie(x.low, x.high, x.order) < std::tie(y.low, y.high, y.order); });
-    std::vector<Side> single;
-    for (std::size_t i = 0; i < all.size();) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> single;  // place, then the key
+    for (std::size_t i = 0; i < keys.size();) {
         std::size_t j = i + 1;
-        while (j < all.size() && all[j].low == all[i].low && all[j].high == all[i].high) ++j;
-        if (j - i == 1) single.push_back(all[i]);
+        while (j < keys.size() && keys[j] >> 32 == keys[i] >> 32) ++j;
+        if (j - i == 1) single.push_back(keys[i]);
         i = j;
     }
-    std::sort(single.begin(), single.end(), [](const Side& x, const Side& y) { return x.order < y.order; });
+    std::sort(single.begin(), single.end(), [](std::uint64_t x, std::uint64_t y) { return (x & 0xFFFFFFFFu) < (y & 0xFFFFFFFFu); });
     std::vector<std::pair<std::size_t, std::size_t>> sides;
-    for (const Side& side : single) sides.emplace_back(side.a, side.b);
+    sides.reserve(single.size());
+    for (const std::uint64_t key : single) {
+        const std::size_t low = key >> 48, high = key >> 32 & 0xFFFFu;
+        sides.emplace_back((key & 1u) ? high : low, (key & 1u) ? low : high);
+    }
     return sides;
 }
 
