@@ -78,22 +78,6 @@ FileStamp stampOf(const std::string& path) {
     return stamp;
 }
 
-// Stops the run (error 75, naming the file) when a file of the set is not
-// as recorded for the input project; nothing when its set was not recorded.
-void requireInputAsRecorded(const Declar& d) {
-    const InputFileSet& recorded = recordedInput();
-    const std::string prefix = d.DataDir + d.ProjectName;
-    if (recorded.prefix != prefix) return;
-    for (std::size_t k = 0; k < ProjectFileExtensions.size(); ++k) {
-        const std::string wanted = prefix + "." + std::string(ProjectFileExtensions[k]);
-        const std::string path = rt::findFileCaseInsensitive(wanted);
-        if (stampOf(path) == recorded.stamps[k]) continue;
-        SharedServices().Prod(path.empty() ? wanted : path);
-        raiseFileFault(75, LanguageTexts().GetText(quillon::TextNo(190362),
-                                                   {rt::Variant("|1"), rt::Variant(path.empty() ? wanted : path)}));
-    }
-}
-
 bool sameFile(const std::string& source, const std::string& target) {
     if (source == target) return true;
     std::error_code ec;
@@ -109,6 +93,19 @@ void RecordInputFileSet() {
         recorded.stamps.push_back(
             stampOf(rt::findFileCaseInsensitive(recorded.prefix + "." + std::string(extension))));
     recordedInput() = std::move(recorded);
+}
+
+void RequireInputAsRecorded(const std::string& prefix) {
+    const InputFileSet& recorded = recordedInput();
+    if (prefix.empty() || recorded.prefix != prefix) return;
+    for (std::size_t k = 0; k < ProjectFileExtensions.size(); ++k) {
+        const std::string wanted = recorded.prefix + "." + std::string(ProjectFileExtensions[k]);
+        const std::string path = rt::findFileCaseInsensitive(wanted);
+        if (stampOf(path) == recorded.stamps[k]) continue;
+        SharedServices().Prod(path.empty() ? wanted : path);
+        raiseFileFault(75, LanguageTexts().GetText(quillon::TextNo(190362),
+                                                   {rt::Variant("|1"), rt::Variant(path.empty() ? wanted : path)}));
+    }
 }
 
 void CopyProjectFiles() {
@@ -148,7 +145,7 @@ void CopyProjectFiles() {
             }
             // The files copied are the files the run read: none changed
             // before the copy, nor while it went on.
-            requireInputAsRecorded(d);
+            RequireInputAsRecorded(d.DataDir + d.ProjectName);
             for (const Copy& copy : copies) {
                 if (!copyWhole(copy.source, copy.target, copy.largest) || OperationStopRequested(false)) {
                     forms::screen().MousePointer(0);
@@ -156,7 +153,7 @@ void CopyProjectFiles() {
                     return;
                 }
             }
-            requireInputAsRecorded(d);
+            RequireInputAsRecorded(d.DataDir + d.ProjectName);
         }
         forms::screen().MousePointer(0);
     } catch (const rt::RuntimeError&) {

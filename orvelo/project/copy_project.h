@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace orvelo {
@@ -19,6 +20,12 @@ inline constexpr std::array<std::string_view, 26> ProjectFileExtensions = {
 // takes the files the run read.
 void RecordInputFileSet();
 
+// Raises error 75 with the message naming the file (text 190362) when a
+// file of the set of the input project prefix (folder and name) is no
+// longer as RecordInputFileSet recorded it (changed, replaced, removed or
+// added); nothing when the set last recorded is not that project's.
+void RequireInputAsRecorded(const std::string& prefix);
+
 // Operation 12: when CopyFilesFlag is set, copies every file of the set
 // that the input project (DataDir + ProjectName) has to OutputDir +
 // OutputName with the same extension, replacing an earlier file there;
@@ -28,7 +35,7 @@ void RecordInputFileSet();
 // counts can need (LargestProjectFileSize, with the counts of the input
 // net): a larger one is refused with a message naming it (error 7), and
 // nothing is copied. Before and after the copy every file of the set must
-// be as RecordInputFileSet found it (when it recorded this input): a file
+// be as RecordInputFileSet found it (RequireInputAsRecorded): a file
 // changed, replaced, removed or added since then (another run writing the
 // project, a slow network folder) stops the run with a message naming it
 // (error 75). The copy asks the wait window for Stop as it goes; a

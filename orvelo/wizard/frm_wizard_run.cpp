@@ -7,6 +7,7 @@
 
 #include "halvex/interface/enums.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/copy_project.h"
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
@@ -210,6 +211,7 @@ bool frmWizard::WriteOutputProject() {
     // Operations 12 and 11 make the output project in a temporary folder
     // beside its place; it takes the place of an earlier output only when
     // both succeeded, and is removed otherwise.
+    const std::string input = d.DataDir + d.ProjectName;
     StagedOutput staging;
     if (!runStopped()) {
         try {
@@ -239,6 +241,9 @@ bool frmWizard::WriteOutputProject() {
     }
     if (runStopped()) return false;
     try {
+        // The transfer read the input as well: it is still what opening
+        // found, or nothing is put in place.
+        RequireInputAsRecorded(input);
         staging.Commit();
     } catch (const rt::RuntimeError&) {
         HandleError();

@@ -285,21 +285,25 @@ TEST_F(FailedRunTest, AnInputThatChangesAfterItWasReadIsNeverWritten) {
         folder.write("raft/" + name + ".new", "Version 9\r\n0\r\n");
         std::filesystem::rename(dir + name + ".new", dir + name);
     };
-    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-        {"RAFT.PO1", [&] { std::filesystem::remove(dir + "RAFT.PO1"); }},
-        {"RAFT.P41", [&] { std::filesystem::remove(dir + "RAFT.P41"); }},
-        {"RAFT.P35", [&] { replaced("RAFT.P35"); }},
-        {"RAFT.P61", [&] { folder.write("raft/RAFT.P61", "Version 9\r\n1\r\n16\r\n"); }},
+    const struct {
+        std::string name;
+        int operation;  // the change comes just before it
+        std::function<void()> change;
+    } changes[] = {
+        {"RAFT.PO1", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.PO1"); }},
+        {"RAFT.P41", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.P41"); }},
+        {"RAFT.P35", orvelo::OpCopyProjectFiles, [&] { replaced("RAFT.P35"); }},
+        {"RAFT.P61", orvelo::OpCopyProjectFiles, [&] { folder.write("raft/RAFT.P61", "Version 9\r\n1\r\n16\r\n"); }},
+        {"RAFT.PIL", orvelo::OpTransferData, [&] { replaced("RAFT.PIL"); }},
     };
-    for (const auto& [name, change] : changes) {
+    for (const auto& [name, operation, change] : changes) {
         SCOPED_TRACE(name);
         orvelo::resetOperationRunner();
-        const orvelo::OperationProcedure copy = orvelo::operationRunner().Procedures[orvelo::OpCopyProjectFiles];
-        orvelo::operationRunner().Procedures[orvelo::OpCopyProjectFiles] = [copy, change](ClsRefineWaitMessage& operation) {
+        const orvelo::OperationProcedure work = orvelo::operationRunner().Procedures[operation];
+        orvelo::operationRunner().Procedures[operation] = [work, change](ClsRefineWaitMessage& running) {
             change();
-            copy(operation);
+            work(running);
         };
-        const std::map<std::string, std::string> earlier = folderContent(dir);
         boxes->answers = {forms::vbYes};
         finishRun();
         ASSERT_EQ(prompts().size(), 3u);
