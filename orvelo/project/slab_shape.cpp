@@ -249,13 +249,20 @@ double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
             pieces.push_back(d.OpeningPieces[s][k]);
     const std::vector<std::pair<std::size_t, std::size_t>> sides = NetBorderSides(net);
     if (pieces.empty() || sides.empty()) return 0.0;
+    // A net naming nodes it lacks is the opening check's to refuse.
+    const std::size_t nodeCount = static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0));
+    if (std::any_of(sides.begin(), sides.end(), [&](const auto& side) {
+            return side.first < 1 || side.second < 1 || side.first > nodeCount || side.second > nodeCount ||
+                   nodeCount >= net.NodeX.size() || nodeCount >= net.NodeY.size();
+        }))
+        return 0.0;
     const auto at = [&](std::size_t n) { return Point(net.NodeX[n], net.NodeY[n]); };
 
     // Each border side as part of the longest straight run of border sides
     // it lies in (every node of the run within tol of the line joining its
     // ends): a net follows an arc by such chords, refinement nodes lying on
     // them.
-    const std::size_t nodes = static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0)) + 1;
+    const std::size_t nodes = nodeCount + 1;
     std::vector<long> startsAt(nodes, -1), endsAt(nodes, -1);
     for (std::size_t i = 0; i < sides.size(); ++i) {
         long& start = startsAt[sides[i].first];

@@ -89,7 +89,8 @@ std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet
 // and side middles and at points along every stored piece, at most half a
 // border side apart), arcs followed exactly. A border side that follows an
 // arc by its chord (both ends within tol of its circle) is allowed the
-// chord's rise. 0 when the outline or the net's border is empty.
+// chord's rise. 0 when the outline or the net's border is empty, or when
+// the net names a node it lacks.
 double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol);
 
 }  // namespace orvelo
