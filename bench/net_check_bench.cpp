@@ -17,8 +17,10 @@
 #include "orvelo/delaunay/generate.h"
 #include "orvelo/delaunay/side_flags.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/model/net_scale.h"
 #include "orvelo/project/open_project.h"
 #include "orvelo/project/services.h"
+#include "orvelo/project/slab_shape.h"
 #include "orvelo/wizard/net_check.h"
 #include "outside/drovik/net_settings.h"
 #include "platform/forms/display.h"
@@ -139,6 +141,19 @@ void BM_CheckNetGeometry(benchmark::State& state) {
     state.counters["elements"] = net.ElementCount;
 }
 BENCHMARK(BM_CheckNetGeometry)->Unit(benchmark::kMillisecond);
+
+// The step-1 comparison of the stored outline with the net's border
+// (OutlineDeparture), on the sound net against its own outline.
+void BM_OutlineDeparture(benchmark::State& state) {
+    const orvelo::Declar& d = soundNet();
+    const orvelo::ProjectNet net = orvelo::projectNetOf(d);
+    const double tol = orvelo::NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
+    double departure = 0.0;
+    for (auto _ : state) benchmark::DoNotOptimize(departure = orvelo::OutlineDeparture(d, net, tol));
+    state.counters["elements"] = net.ElementCount;
+    state.counters["within tolerance"] = departure <= tol ? 1 : 0;
+}
+BENCHMARK(BM_OutlineDeparture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 #include "orvelo/project/copy_project.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "halvex/interface/enums.h"
@@ -13,6 +16,7 @@
 #include "orvelo/project/net_files.h"
 #include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
+#include "outside/quillon/language_text.h"
 #include "platform/forms/screen.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/paths.h"
@@ -42,6 +46,38 @@ bool copyWhole(const std::string& source, const std::string& target, std::uint64
     return true;
 }
 
+// A file of the input project as the run found it.
+struct FileStamp {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const {
+        return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct InputFileSet {
+    std::string prefix;  // folder and name of the recorded project, "" when none
+    std::vector<FileStamp> stamps;  // one per ProjectFileExtensions entry
+};
+
+InputFileSet& recordedInput() {
+    static InputFileSet recorded;
+    return recorded;
+}
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
+    stamp = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return stamp;
+}
+
 bool sameFile(const std::string& source, const std::string& target) {
     if (source == target) return true;
     std::error_code ec;
@@ -49,6 +85,28 @@ bool sameFile(const std::string& source, const std::string& target) {
 }
 
 }  // namespace
+
+void RecordInputFileSet() {
+    const Declar& d = declar();
+    InputFileSet recorded{d.DataDir + d.ProjectName, {}};
+    for (std::string_view extension : ProjectFileExtensions)
+        recorded.stamps.push_back(
+            stampOf(rt::findFileCaseInsensitive(recorded.prefix + "." + std::string(extension))));
+    recordedInput() = std::move(recorded);
+}
+
+void RequireInputAsRecorded(const std::string& prefix) {
+    const InputFileSet& recorded = recordedInput();
+    if (prefix.empty() || recorded.prefix != prefix) return;
+    for (std::size_t k = 0; k < ProjectFileExtensions.size(); ++k) {
+        const std::string wanted = recorded.prefix + "." + std::string(ProjectFileExtensions[k]);
+        const std::string path = rt::findFileCaseInsensitive(wanted);
+        if (stampOf(path) == recorded.stamps[k]) continue;
+        SharedServices().Prod(path.empty() ? wanted : path);
+        raiseFileFault(75, LanguageTexts().GetText(quillon::TextNo(190362),
+                                                   {rt::Variant("|1"), rt::Variant(path.empty() ? wanted : path)}));
+    }
+}
 
 void CopyProjectFiles() {
     Declar& d = declar();
@@ -85,6 +143,9 @@ void CopyProjectFiles() {
                 }
                 copies.push_back({source, target, largest});
             }
+            // The files copied are the files the run read: none changed
+            // before the copy, nor while it went on.
+            RequireInputAsRecorded(d.DataDir + d.ProjectName);
             for (const Copy& copy : copies) {
                 if (!copyWhole(copy.source, copy.target, copy.largest) || OperationStopRequested(false)) {
                     forms::screen().MousePointer(0);
@@ -92,6 +153,7 @@ void CopyProjectFiles() {
                     return;
                 }
             }
+            RequireInputAsRecorded(d.DataDir + d.ProjectName);
         }
         forms::screen().MousePointer(0);
     } catch (const rt::RuntimeError&) {

@@ -12,6 +12,7 @@
 #include "halvex/interface/enums.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/model/net_scale.h"
+#include "orvelo/project/copy_project.h"
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/net_files.h"
 #include "orvelo/project/services.h"
@@ -157,26 +158,11 @@ void checkOverlappingElements(const ProjectNet& net, const std::string& path) {
                                 rt::Variant(static_cast<std::int16_t>(first >> 32 & 0xFFFFu))});
 }
 
-// The nodes of the net's border: those of sides that one element alone
-// has.
+// The nodes of the net's border (NetBorderSides), ascending.
 std::vector<std::size_t> borderNodes(const ProjectNet& net) {
-    std::vector<std::uint32_t> sides;  // lower node, higher node
-    for (std::size_t e = 1; e <= static_cast<std::size_t>(net.ElementCount); ++e) {
-        const NetElement& element = net.ElementList[e];
-        for (int k = 1; k <= element.CornerCount; ++k) {
-            const auto a = static_cast<std::uint16_t>(element.Node[static_cast<std::size_t>(k)]);
-            const auto b = static_cast<std::uint16_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
-            sides.push_back(static_cast<std::uint32_t>(std::min(a, b)) << 16 | std::max(a, b));
-        }
-    }
-    std::sort(sides.begin(), sides.end());
     std::vector<bool> onBorder(static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0)) + 1, false);
-    for (std::size_t i = 0; i < sides.size();) {
-        std::size_t j = i + 1;
-        while (j < sides.size() && sides[j] == sides[i]) ++j;
-        if (j - i == 1) onBorder[sides[i] >> 16] = onBorder[sides[i] & 0xFFFFu] = true;
-        i = j;
-    }
+    for (const auto& [a, b] : NetBorderSides(net))
+        if (a < onBorder.size() && b < onBorder.size()) onBorder[a] = onBorder[b] = true;
     std::vector<std::size_t> border;
     for (std::size_t n = 1; n < onBorder.size(); ++n)
         if (onBorder[n]) border.push_back(n);
@@ -278,6 +264,9 @@ void OpenSourceProject() {
     Declar& d = declar();
     halvex::ClsValmor& services = SharedServices();
     try {
+        // The files as the run finds them before it reads any: the copy
+        // takes only these.
+        RecordInputFileSet();
         std::int16_t failed = 0;
         ProjectReader().CheckProjectFile(d.ProjectPath, failed);
         if (failed != 0) {

@@ -10,7 +10,8 @@
 namespace orvelo {
 
 // Operation 8: makes the project of ProjectPath (folder DataDir, base name
-// ProjectName) the project of the run. The project reader checks the .PO1
+// ProjectName) the project of the run. Its files are recorded first
+// (RecordInputFileSet), before any is read. The project reader checks the .PO1
 // and reads its header into SymmetryKind, AnalysisMethod and
 // HeaderOption1..13; SystemKind becomes 0, CopyFilesFlag true, and
 // CurrentDataDir / CurrentProjectName name the input project. The net,

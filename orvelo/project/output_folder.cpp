@@ -350,6 +350,75 @@ void putAsideBack(const std::string& dir, const std::string& name, const std::st
     flushToDisk(dir);
 }
 
+// The lock file of the project name in dir (a folder with a trailing
+// separator), whatever the case of the name: the same entry for the run
+// that writes the project and for the runs that read it.
+std::string lockFilePath(const std::string& dir, const std::string& name) {
+    return dir + kStagingPrefix + lowerCase(name) + ".lock";
+}
+
+// Whether path still names the file open as fd: a lock on a file of no
+// name locks nothing.
+bool namesLockedFile(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+struct EntryLock {
+    // Held: fd holds the lock. Written: another run holds the file
+    // exclusively; Read: other runs hold it shared. NoLocks: the file
+    // system has no locks. Unavailable: the file cannot be opened (failure).
+    enum Result { Held, Written, Read, NoLocks, Unavailable } result = Unavailable;
+    int fd = -1;
+    int failure = 0;
+};
+
+// The lock file at path opened (made when missing) and locked with
+// operation (LOCK_EX or LOCK_SH), never waiting. A shared lock is also
+// taken on a file that may only be read (a folder the run may not write).
+// An entry of the name that is no regular file is named as what blocks the
+// run (error 58).
+EntryLock lockEntry(const std::string& path, int operation) {
+    for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        int failure = errno;
+        if (fd < 0 && operation == LOCK_SH && (failure == EACCES || failure == EROFS || failure == EPERM)) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd < 0 && errno != ENOENT) failure = errno;
+        }
+        if (fd < 0) {
+            if (failure == ELOOP || failure == EISDIR || failure == ENXIO) raiseObstacle(path);
+            return {EntryLock::Unavailable, -1, failure};
+        }
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            raiseObstacle(path);
+        }
+        if (::flock(fd, operation | LOCK_NB) != 0) {
+            failure = errno;
+            EntryLock busy{EntryLock::Unavailable, -1, failure};
+            if (failure == EWOULDBLOCK)
+                busy.result = operation == LOCK_EX && ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? EntryLock::Read
+                                                                                            : EntryLock::Written;
+            else if (failure == ENOLCK || failure == EOPNOTSUPP || failure == EINVAL)
+                busy.result = EntryLock::NoLocks;
+            // The last holder removing the file while it held it alone is
+            // no holder: the next attempt finds the name free.
+            const bool removed = failure == EWOULDBLOCK && !namesLockedFile(fd, path);
+            ::close(fd);
+            if (removed) continue;
+            return busy;
+        }
+        // The run that held the lock may have removed its file between the
+        // open and the lock.
+        if (namesLockedFile(fd, path)) return {EntryLock::Held, fd, 0};
+        ::close(fd);
+    }
+    return {EntryLock::Written, -1, 0};
+}
+
 }  // namespace
 
 std::size_t LongestOutputName() {
@@ -401,6 +470,13 @@ void StagedOutput::Commit() {
                                                    rt::Variant(outputDir_ + fileName)}));
     }
     if (listError) raiseWriteError(fileSystemErrorNumber(listError), folder_);
+    // A set without its project file is no project: it never takes the
+    // place of anything.
+    if (std::none_of(newFiles.begin(), newFiles.end(),
+                     [&](const std::string& fileName) { return isProjectFile(fileName, outputName_, "PO1"); }))
+        rt::raise(76, LanguageTexts().GetText(quillon::TextNo(190080),
+                                              {rt::Variant("|1"), rt::Variant(folder_), rt::Variant("|2"),
+                                               rt::Variant(outputDir_ + outputName_ + ".PO1")}));
     const std::vector<std::string> oldFiles =
         orderedForMove(listedProjectFiles(outputDir_, outputName_), outputName_, true);
     newFiles = orderedForMove(std::move(newFiles), outputName_, false);
@@ -532,42 +608,26 @@ OutputLock::~OutputLock() { Release(); }
 std::string OutputLock::Acquire(const std::string& outputDir, const std::string& outputName) {
     Release();
     const std::string dir = withSeparator(outputDir);
-    const std::string path = dir + kStagingPrefix + lowerCase(outputName) + ".lock";
+    const std::string path = lockFilePath(dir, outputName);
     const quillon::ClsLanguageText& texts = LanguageTexts();
-    for (int attempt = 0; attempt < kFolderAttempts && fd_ < 0; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-        if (fd < 0) {
-            const int failure = errno;
-            if (failure == ELOOP || failure == EISDIR || failure == ENXIO) raiseObstacle(path);
-            raiseWriteError(fileSystemErrorNumber(std::error_code(failure, std::generic_category())), path);
-        }
-        struct stat held {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-            ::close(fd);
-            raiseObstacle(path);
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int failure = errno;
-            ::close(fd);
-            if (failure == EWOULDBLOCK)
-                return texts.GetText(quillon::TextNo(190262), {rt::Variant("|1"), rt::Variant(outputName),
-                                                               rt::Variant("|2"), rt::Variant(dir)});
-            // A file system without locks: the owner marks alone tell.
-            if (failure == ENOLCK || failure == EOPNOTSUPP || failure == EINVAL) {
-                ::unlink(path.c_str());
-                break;
-            }
-            raiseWriteError(fileSystemErrorNumber(std::error_code(failure, std::generic_category())), path);
-        }
-        // The run that held the lock may have removed its file between the
-        // open and the lock: a lock on a file of no name locks nothing.
-        struct stat named {};
-        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            fd_ = fd;
+    const EntryLock lock = lockEntry(path, LOCK_EX);
+    switch (lock.result) {
+        case EntryLock::Held:
+            fd_ = lock.fd;
             path_ = path;
-        } else {
-            ::close(fd);
-        }
+            break;
+        case EntryLock::Written:
+            return texts.GetText(quillon::TextNo(190262), {rt::Variant("|1"), rt::Variant(outputName),
+                                                           rt::Variant("|2"), rt::Variant(dir)});
+        case EntryLock::Read:
+            return texts.GetText(quillon::TextNo(190360), {rt::Variant("|1"), rt::Variant(outputName),
+                                                           rt::Variant("|2"), rt::Variant(dir)});
+        case EntryLock::NoLocks:
+            // A file system without locks: the owner marks alone tell.
+            ::unlink(path.c_str());
+            break;
+        case EntryLock::Unavailable:
+            raiseWriteError(fileSystemErrorNumber(std::error_code(lock.failure, std::generic_category())), path);
     }
     const auto [folder, owner] = liveRunFolder(dir, outputName);
     if (folder.empty()) return {};
@@ -581,10 +641,38 @@ std::string OutputLock::Acquire(const std::string& outputDir, const std::string&
 void OutputLock::Release() {
     if (fd_ < 0) return;
     // The file goes while it is locked, so no run takes a lock on it after.
-    struct stat held {}, named {};
-    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
-        ::unlink(path_.c_str());
+    if (namesLockedFile(fd_, path_)) ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+InputLock::~InputLock() { Release(); }
+
+std::string InputLock::Acquire(const std::string& inputDir, const std::string& inputName) {
+    Release();
+    const std::string dir = withSeparator(inputDir);
+    const std::string path = lockFilePath(dir, inputName);
+    const EntryLock lock = lockEntry(path, LOCK_SH);
+    if (lock.result == EntryLock::Held) {
+        fd_ = lock.fd;
+        path_ = path;
+    } else if (lock.result == EntryLock::NoLocks) {
+        ::unlink(path.c_str());
+    }
+    // Where the lock cannot be had (a folder the run may not write, a file
+    // system without locks) the run goes on unlocked: the copy of the file
+    // set still refuses a project that changed since it was read.
+    if (lock.result != EntryLock::Written && liveRunFolder(dir, inputName).first.empty()) return {};
+    Release();
+    return LanguageTexts().GetText(quillon::TextNo(190361), {rt::Variant("|1"), rt::Variant(inputName),
+                                                             rt::Variant("|2"), rt::Variant(dir)});
+}
+
+void InputLock::Release() {
+    if (fd_ < 0) return;
+    // The last reader removes the file, while it holds it alone.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && namesLockedFile(fd_, path_)) ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
     path_.clear();

@@ -40,7 +40,8 @@ public:
     // First the folder must hold every file written into it since Begin
     // (NoteStagedFile), each of the size it was written with: otherwise
     // (the folder gone or changed) error 76 names the folder and the first
-    // file lost, and nothing is moved. The files are then flushed to the
+    // file lost, and nothing is moved; so is a folder without the project
+    // file (.PO1), which is no project. The files are then flushed to the
     // disk; the earlier output moves aside with its project file (.PO1)
     // first, the new files move in with the project file last, and the
     // output folder is flushed: a project file in place always comes with
@@ -113,13 +114,50 @@ public:
     // Takes the lock of outputName in outputDir. Returns "" when the run
     // may write the output, else the message that the output is being
     // written by another run (its lock is held, or a temporary folder of the
-    // name carries the mark of a live run); then nothing has been touched.
+    // name carries the mark of a live run), or read by other runs as their
+    // input (InputLock); then nothing has been touched.
     // A file system without locks is run on the owner marks alone. Raises
     // the saving error of the lock file when it cannot be made.
     std::string Acquire(const std::string& outputDir, const std::string& outputName);
 
     // Removes the lock file and drops the lock; harmless when none is held.
     void Release();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// The input project held steady: a run holds a shared lock on the lock
+// entry of its input project's name (the entry OutputLock takes for a run
+// writing a project of that name) from before the project is opened to the
+// end of its Commit. Runs reading one project share it; a run that would
+// write a project of that name while one reads it is refused (OutputLock),
+// and a run is refused the input that another run is writing.
+class InputLock {
+public:
+    InputLock() = default;
+    InputLock(const InputLock&) = delete;
+    InputLock& operator=(const InputLock&) = delete;
+    // Releases the lock.
+    ~InputLock();
+
+    // Takes the shared lock of inputName in inputDir (the lock file is
+    // made when missing, or only opened when the folder may not be
+    // written). Returns "" when the run may read the project, else the
+    // message that another run is writing it (its lock is held
+    // exclusively, or a temporary folder of the name carries the mark of a
+    // live run). Where no lock can be had (the lock file can neither be
+    // made nor opened, or the file system has no locks) the run reads
+    // unlocked and "" is returned: the copy of the file set still stops a
+    // run whose input changed (CopyProjectFiles).
+    std::string Acquire(const std::string& inputDir, const std::string& inputName);
+
+    // Drops the lock; the last reader removes the lock file. Harmless when
+    // none is held.
+    void Release();
+
+    bool Held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace orvelo {
 
@@ -181,6 +182,161 @@ bool SlabShape::Outside(double x, double y) const {
             if (!(segmentDistance(e.x1, e.y1, e.x2, e.y2, x, y) > tol_)) return false;
         }
     return true;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet& net) {
+    // Each side as one sortable key: its lower node, its higher node (node
+    // numbers fit 16 bits), its place in element and corner order and
+    // whether it runs from the higher node.
+    std::vector<std::uint64_t> keys;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(std::max<std::int16_t>(net.ElementCount, 0)) && e < net.ElementList.size(); ++e) {
+        const NetElement& element = net.ElementList[e];
+        for (int k = 1; k <= element.CornerCount; ++k) {
+            const auto a = static_cast<std::uint16_t>(element.Node[static_cast<std::size_t>(k)]);
+            const auto b = static_cast<std::uint16_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
+            keys.push_back(static_cast<std::uint64_t>(std::min(a, b)) << 48 | static_cast<std::uint64_t>(std::max(a, b)) << 32 |
+                           keys.size() << 1 | (a > b ? 1u : 0u));
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> single;  // place, then the key
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i + 1;
+        while (j < keys.size() && keys[j] >> 32 == keys[i] >> 32) ++j;
+        if (j - i == 1) single.push_back(keys[i]);
+        i = j;
+    }
+    std::sort(single.begin(), single.end(), [](std::uint64_t x, std::uint64_t y) { return (x & 0xFFFFFFFFu) < (y & 0xFFFFFFFFu); });
+    std::vector<std::pair<std::size_t, std::size_t>> sides;
+    sides.reserve(single.size());
+    for (const std::uint64_t key : single) {
+        const std::size_t low = key >> 48, high = key >> 32 & 0xFFFFu;
+        sides.emplace_back((key & 1u) ? high : low, (key & 1u) ? low : high);
+    }
+    return sides;
+}
+
+namespace {
+
+// How far the point in the middle of the side from a to b lies from the arc
+// p beyond the rise of that side as a chord of it, when both ends lie on the
+// arc's circle (within tol): else the plain distance off.
+double offChord(const OutlinePiece& p, Point a, Point b, double off, double tol) {
+    const double r = radiusOf(p);
+    const auto onCircle = [&](Point q) { return std::fabs(std::hypot(q.first - p.XC, q.second - p.YC) - r) <= tol; };
+    if (!isArc(p) || !onCircle(a) || !onCircle(b)) return off;
+    const double chord = std::hypot(b.first - a.first, b.second - a.second);
+    return std::max(0.0, off - (r - std::sqrt(std::max(0.0, r * r - chord * chord / 4.0))));
+}
+
+// The distance from (x, y) to the piece: an arc along its sweep.
+double pieceDistance(const OutlinePiece& p, double x, double y) {
+    if (!isArc(p)) return segmentDistance(p.X1, p.Y1, p.X2, p.Y2, x, y);
+    if (alongArc(p, x, y) <= std::fabs(sweepOf(p))) return std::fabs(std::hypot(x - p.XC, y - p.YC) - radiusOf(p));
+    return std::min(std::hypot(x - p.X1, y - p.Y1), std::hypot(x - p.X2, y - p.Y2));
+}
+
+}  // namespace
+
+double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
+    std::vector<OutlinePiece> pieces;
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(d.OutlinePieceCount, 0)) && k < d.OutlinePieces.size(); ++k)
+        pieces.push_back(d.OutlinePieces[k]);
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(std::max<std::int16_t>(d.OpeningCount, 0)) && s < d.OpeningPieces.size() &&
+                            s < d.OpeningPieceCount.size();
+         ++s)
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(d.OpeningPieceCount[s], 0)) && k < d.OpeningPieces[s].size(); ++k)
+            pieces.push_back(d.OpeningPieces[s][k]);
+    const std::vector<std::pair<std::size_t, std::size_t>> sides = NetBorderSides(net);
+    if (pieces.empty() || sides.empty()) return 0.0;
+    // A net naming nodes it lacks is the opening check's to refuse.
+    const std::size_t nodeCount = static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0));
+    if (std::any_of(sides.begin(), sides.end(), [&](const auto& side) {
+            return side.first < 1 || side.second < 1 || side.first > nodeCount || side.second > nodeCount ||
+                   nodeCount >= net.NodeX.size() || nodeCount >= net.NodeY.size();
+        }))
+        return 0.0;
+    const auto at = [&](std::size_t n) { return Point(net.NodeX[n], net.NodeY[n]); };
+
+    // Each border side as part of the longest straight run of border sides
+    // it lies in (every node of the run within tol of the line joining its
+    // ends): a net follows an arc by such chords, refinement nodes lying on
+    // them.
+    const std::size_t nodes = nodeCount + 1;
+    std::vector<long> startsAt(nodes, -1), endsAt(nodes, -1);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        long& start = startsAt[sides[i].first];
+        long& end = endsAt[sides[i].second];
+        start = start == -1 ? static_cast<long>(i) : -2;  // a node where parts meet goes on nowhere
+        end = end == -1 ? static_cast<long>(i) : -2;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> chordOf(sides.size(), {0, 0});
+    std::vector<bool> done(sides.size(), false);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        if (done[i]) continue;
+        std::vector<std::size_t> run = {i};
+        std::vector<std::size_t> points = {sides[i].first, sides[i].second};
+        const auto straight = [&](std::size_t from, std::size_t to) {
+            const auto [fx, fy] = at(from);
+            const auto [tx, ty] = at(to);
+            return std::all_of(points.begin(), points.end(), [&](std::size_t n) {
+                const auto [x, y] = at(n);
+                return segmentDistance(fx, fy, tx, ty, x, y) <= tol;
+            });
+        };
+        for (long j = startsAt[points.back()]; j >= 0 && !done[static_cast<std::size_t>(j)] && run.size() < sides.size() &&
+                                               straight(points.front(), sides[static_cast<std::size_t>(j)].second);
+             j = startsAt[points.back()])
+            run.push_back(static_cast<std::size_t>(j)), points.push_back(sides[static_cast<std::size_t>(j)].second),
+                done[static_cast<std::size_t>(j)] = true;
+        for (long j = endsAt[points.front()]; j >= 0 && !done[static_cast<std::size_t>(j)] && run.size() < sides.size() &&
+                                             static_cast<std::size_t>(j) != i &&
+                                             straight(sides[static_cast<std::size_t>(j)].first, points.back());
+             j = endsAt[points.front()])
+            run.push_back(static_cast<std::size_t>(j)), points.insert(points.begin(), sides[static_cast<std::size_t>(j)].first),
+                done[static_cast<std::size_t>(j)] = true;
+        done[i] = true;
+        for (std::size_t k : run) chordOf[k] = {points.front(), points.back()};
+    }
+
+    // The net's border from the stored pieces: each side's ends and middle,
+    // allowed the rise of its chord over an arc.
+    double departure = 0.0, longest = 0.0;
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const auto [a, b] = sides[i];
+        const auto [ax, ay] = at(a);
+        const auto [bx, by] = at(b);
+        longest = std::max(longest, std::hypot(bx - ax, by - ay));
+        for (const Point& q : {at(a), at(b), Point((ax + bx) / 2.0, (ay + by) / 2.0)}) {
+            double off = HUGE_VAL;
+            for (const OutlinePiece& p : pieces)
+                off = std::min(off, offChord(p, at(chordOf[i].first), at(chordOf[i].second), pieceDistance(p, q.first, q.second), tol));
+            departure = std::max(departure, off);
+        }
+    }
+    // The stored pieces from the net's border, at points at most half the
+    // longest border side apart.
+    const double step = std::max(longest / 2.0, 1e-9);
+    for (const OutlinePiece& p : pieces) {
+        const bool arc = isArc(p);
+        const double sweep = arc ? sweepOf(p) : 0.0, r = arc ? radiusOf(p) : 0.0;
+        const double length = arc ? std::fabs(sweep) * r : std::hypot(p.X2 - static_cast<double>(p.X1), p.Y2 - static_cast<double>(p.Y1));
+        const int parts = static_cast<int>(std::clamp(std::ceil(length / step), 1.0, 1024.0));
+        const double a0 = std::atan2(p.Y1 - static_cast<double>(p.YC), p.X1 - static_cast<double>(p.XC));
+        for (int i = 0; i <= parts; ++i) {
+            const double t = static_cast<double>(i) / parts;
+            const double x = arc ? p.XC + r * std::cos(a0 + t * sweep) : p.X1 + t * (p.X2 - static_cast<double>(p.X1));
+            const double y = arc ? p.YC + r * std::sin(a0 + t * sweep) : p.Y1 + t * (p.Y2 - static_cast<double>(p.Y1));
+            double nearest = HUGE_VAL;
+            for (std::size_t i = 0; i < sides.size(); ++i) {
+                const auto [ax, ay] = at(sides[i].first);
+                const auto [bx, by] = at(sides[i].second);
+                nearest = std::min(nearest, offChord(p, at(chordOf[i].first), at(chordOf[i].second), segmentDistance(ax, ay, bx, by, x, y), tol));
+            }
+            departure = std::max(departure, nearest);
+        }
+    }
+    return departure;
 }
 
 }  // namespace orvelo

@@ -79,4 +79,18 @@ private:
     double y0_ = 0.0, stripHeight_ = 1.0;
 };
 
+// The sides of the net that one element alone has (its border), each as
+// its two nodes in the element's order, in element and corner order.
+std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet& net);
+
+// How far the stored outline and openings of d and the border of net lie
+// from each other, at most: the larger of the two directed distances
+// between them (their Hausdorff distance, taken at the net's border nodes
+// and side middles and at points along every stored piece, at most half a
+// border side apart), arcs followed exactly. A border side that follows an
+// arc by its chord (both ends within tol of its circle) is allowed the
+// chord's rise. 0 when the outline or the net's border is empty, or when
+// the net names a node it lacks.
+double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol);
+
 }  // namespace orvelo

@@ -17,9 +17,12 @@
 #include "halvex/interface/enums.h"
 #include "halvex/services/input_checks.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/model/net_scale.h"
 #include "orvelo/project/data_files.h"
+#include "orvelo/project/net_files.h"
 #include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
+#include "orvelo/project/slab_shape.h"
 #include "orvelo/wizard/open_project_dialog.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/msgbox.h"
@@ -721,6 +724,55 @@ bool frmWizard::TakeInputProjectOrReport(const std::string& path) {
     return false;
 }
 
+void frmWizard::TellOutlineDeparture() {
+    Declar& d = declar();
+    const std::string prefix = d.DataDir + d.ProjectName;
+    const std::string netPath = rt::findFileCaseInsensitive(prefix + ".PL6");
+    const std::string outlinePath = rt::findFileCaseInsensitive(prefix + ".PL8");
+    if (netPath.empty() || outlinePath.empty()) return;
+    // Told once for these files and the box as it is ticked.
+    std::error_code ec;
+    const auto stamp = [&](const std::string& path) {
+        return std::to_string(fs::last_write_time(path, ec).time_since_epoch().count()) + "/" +
+               std::to_string(fs::file_size(path, ec));
+    };
+    const std::string told = netPath + "|" + stamp(netPath) + "|" + stamp(outlinePath) + "|" +
+                             (d.RecalculateBoundaryFlag ? "1" : "0");
+    if (told == outlineTold_) return;
+
+    // The net and outline are read into the project state and it is put
+    // back as it was; what cannot be read is the run's to report.
+    const Declar kept = d;
+    const drovik::ClsNetSettings keptSettings = NetSettings();
+    ProjectNet net;
+    double departure = 0.0, tol = 0.0;
+    try {
+        std::int16_t failed = 0;
+        ProjectReader().ReadNetFile(prefix, net.ElementCount, net.ElementList, net.NodeCount, net.NodeX, net.NodeY,
+                                    0, nullptr, failed);
+        if (failed == 0 && ReadNetBoundaryFile(prefix)) {
+            tol = NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
+            departure = OutlineDeparture(d, net, tol);
+        }
+    } catch (const rt::RuntimeError&) {
+        CloseDataFile(1);
+        departure = 0.0;
+    }
+    d = kept;
+    NetSettings() = keptSettings;
+    outlineTold_ = told;
+    if (!(departure > tol)) return;
+    char shown[2][32];
+    std::snprintf(shown[0], sizeof shown[0], "%.4g", departure);
+    std::snprintf(shown[1], sizeof shown[1], "%.4g", tol);
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    forms::screen().MousePointer(forms::vbDefault);
+    forms::MsgBox(texts.GetText(TextNo(d.RecalculateBoundaryFlag ? 190363 : 190364),
+                                {rt::Variant("|1"), rt::Variant(outlinePath), rt::Variant("|2"),
+                                 rt::Variant(std::string(shown[0])), rt::Variant("|3"), rt::Variant(std::string(shown[1]))}),
+                  forms::vbInformation | texts.MessageBoxFlags(), forms::app().Title);
+}
+
 void frmWizard::ProposeOutputProject() {
     const Declar& d = declar();
     ProposeOutput(d.DataDir, d.ProjectName);
@@ -751,6 +803,7 @@ void frmWizard::ValidateStep(bool& failed) {
             // The path is taken without blanks around it, as the output name.
             if (TakeInputProjectOrReport(rt::trim(TxtProject->Text()))) {
                 d.RecalculateBoundaryFlag = ChkRecalculateMeshBoundary->Value() == forms::vbChecked;
+                TellOutlineDeparture();
                 failed = false;
             }
             break;

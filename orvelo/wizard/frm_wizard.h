@@ -132,6 +132,13 @@ private:
     bool InputPathUsable(const std::string& path);
     // Step 0 shown with the message of a refused input path.
     void RefuseInputPath(const std::string& message);
+    // Tells, once for a project, its files and the box as ticked, that the
+    // stored slab outline (.PL8) and the border of the analysed net (.PL6)
+    // differ by more than the net's coincidence tolerance
+    // (OutlineDeparture), and which of the two the run takes. Nothing of
+    // the program's project state changes; a net or outline that cannot be
+    // read is left to the run to report.
+    void TellOutlineDeparture();
     // The output fields filled for the input project just taken.
     void ProposeOutputProject();
     // The output fields proposed for the input path as it is typed.
@@ -157,6 +164,8 @@ private:
     // The user has typed into a parameter box since its values were last
     // taken: a later Next keeps what was typed, and Finish checks it.
     bool parametersTyped_ = false;
+    // What TellOutlineDeparture last told about (project, files, box).
+    std::string outlineTold_;
 };
 
 }  // namespace orvelo

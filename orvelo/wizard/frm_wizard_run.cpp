@@ -7,6 +7,7 @@
 
 #include "halvex/interface/enums.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/copy_project.h"
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
@@ -102,9 +103,15 @@ void frmWizard::RunRefinement() {
     // writes this output name (in any case); a second one is refused before
     // it touches anything.
     OutputLock outputLock;
+    // The input is held steady as well: runs reading it share its lock, a
+    // run writing a project of its name is refused meanwhile (and this run
+    // is refused while one writes it).
+    InputLock inputLock;
     try {
-        const std::string busy = outputLock.Acquire(d.OutputDir, d.OutputName);
+        std::string busy = outputLock.Acquire(d.OutputDir, d.OutputName);
+        if (busy.empty()) busy = inputLock.Acquire(d.DataDir, d.ProjectName);
         if (!busy.empty()) {
+            outputLock.Release();
             const quillon::ClsLanguageText& texts = LanguageTexts();
             forms::screen().MousePointer(forms::vbDefault);
             forms::MsgBox(busy, forms::vbExclamation | texts.MessageBoxFlags(), forms::app().Title);
@@ -138,6 +145,7 @@ void frmWizard::RunRefinement() {
     NetSettings().SavedMeshType(d.MeshType);
     const bool runComplete = WriteOutputProject();
     outputLock.Release();
+    inputLock.Release();
     // What the transfer of node-related data had to leave out is told with
     // the closing message.
     const std::string lossNote = TakeTransferLossNote();
@@ -203,6 +211,7 @@ bool frmWizard::WriteOutputProject() {
     // Operations 12 and 11 make the output project in a temporary folder
     // beside its place; it takes the place of an earlier output only when
     // both succeeded, and is removed otherwise.
+    const std::string input = d.DataDir + d.ProjectName;
     StagedOutput staging;
     if (!runStopped()) {
         try {
@@ -232,6 +241,9 @@ bool frmWizard::WriteOutputProject() {
     }
     if (runStopped()) return false;
     try {
+        // The transfer read the input as well: it is still what opening
+        // found, or nothing is put in place.
+        RequireInputAsRecorded(input);
         staging.Commit();
     } catch (const rt::RuntimeError&) {
         HandleError();

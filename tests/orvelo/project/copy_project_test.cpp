@@ -179,9 +179,9 @@ TEST_F(CopyProjectTest, FilesLargerThanTheirCountsCanNeedAreRefusedBeforeAnythin
         fs::create_directories(folder.path("out"));
         writeSmallProject("SLAB");
         folder.write("SLAB.P35", "Version 9\r\n0\r\n0\r\n");
+        c.make();
         openAndAim(folder.path("out/"), "NEW");
         const std::size_t before = box->boxes().size();
-        c.make();
         box->answer(forms::vbOK);
         CopyProjectFiles();
         EXPECT_EQ(runState(), halvex::ExitWithoutSaving);

@@ -192,6 +192,54 @@ TEST_F(OutputFolderTest, OneRunPerOutputName) {
               text(190263, {"|1", "NEW", "|2", dir, "|3", static_cast<std::int32_t>(::getpid()), "|4", "elsewhere", "|5", remote}));
 }
 
+// Runs reading a project share the lock of its name; a run writing a
+// project of that name is refused while one reads, and a reader while one
+// writes. A reader that may not make the lock file reads unlocked, or
+// shares the file another reader made.
+TEST_F(OutputFolderTest, RunsReadingAProjectKeepOutItsWriter) {
+    const std::string dir = folder.path("in/");
+    fs::create_directory(dir);
+    const auto text = [&](std::int32_t number, const std::string& name) {
+        return orvelo::LanguageTexts().GetText(rt::Variant(number), {"|1", name, "|2", dir});
+    };
+    orvelo::InputLock first, second, refused;
+    orvelo::OutputLock writer;
+    ASSERT_EQ(first.Acquire(dir, "SLAB"), "");
+    ASSERT_EQ(second.Acquire(dir, "slab"), "");
+    EXPECT_EQ(writer.Acquire(dir, "Slab"), text(190360, "Slab"));
+    first.Release();
+    EXPECT_EQ(writer.Acquire(dir, "SLAB"), text(190360, "SLAB"));
+    second.Release();
+    EXPECT_FALSE(fs::exists(dir + "~slab.lock")) << "the last reader removes the lock file";
+    ASSERT_EQ(writer.Acquire(dir, "SLAB"), "");
+    EXPECT_EQ(refused.Acquire(dir, "slab"), text(190361, "slab"));
+    EXPECT_FALSE(refused.Held());
+    writer.Release();
+
+    ::chmod(folder.dir().c_str(), 0755);  // for nobody's user below
+    ::chmod(dir.c_str(), 0555);
+    {
+        const ohtest::Unprivileged asNobody;
+        EXPECT_EQ(first.Acquire(dir, "SLAB"), "");
+        EXPECT_FALSE(first.Held());
+        first.Release();
+    }
+    EXPECT_FALSE(fs::exists(dir + "~slab.lock"));
+    ::chmod(dir.c_str(), 0755);
+    ASSERT_EQ(second.Acquire(dir, "SLAB"), "");
+    ::chmod(dir.c_str(), 0555);
+    ::chmod((dir + "~slab.lock").c_str(), 0444);
+    {
+        const ohtest::Unprivileged asNobody;
+        EXPECT_EQ(first.Acquire(dir, "SLAB"), "");
+        EXPECT_TRUE(first.Held()) << "shared through a file that may only be read";
+        first.Release();
+    }
+    ::chmod(dir.c_str(), 0755);
+    second.Release();
+    EXPECT_FALSE(fs::exists(dir + "~slab.lock"));
+}
+
 // A run's folder gone, not writable or not a folder is named.
 TEST_F(OutputFolderTest, TheRunsFoldersAreNamedWhenTheyStopIt) {
     const auto expectNamed = [](const std::function<void()>& work, std::int32_t number, const std::string& path) {

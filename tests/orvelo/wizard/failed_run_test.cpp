@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -270,6 +271,52 @@ TEST_F(FailedRunTest, ASecondRunOfTheSameOutputIsRefusedInsideTheFirstOnesCommit
             if (name.rfind("RAFT_Other.", 0) == 0 || name.rfind("RAFT_Adaptive.", 0) == 0) std::filesystem::remove(dir + name);
         }
         closeWizard();
+    }
+}
+
+// The input changing between its reading and its copy (a second run
+// writing that project, a slow network folder): the run stops naming the
+// file, and an earlier output stays as it was, also with Replace answered
+// Yes. The lock file of the input is gone with the run.
+TEST_F(FailedRunTest, AnInputThatChangesAfterItWasReadIsNeverWritten) {
+    const std::string dir = folder.path("raft/");
+    folder.write("raft/RAFT_Adaptive.PO1", "earlier");
+    folder.write("raft/RAFT_Adaptive.PL6", "earlier net");
+    const auto replaced = [&](const std::string& name) {  // as a writing run replaces it
+        folder.write("raft/" + name + ".new", "Version 9\r\n0\r\n");
+        std::filesystem::rename(dir + name + ".new", dir + name);
+    };
+    const struct {
+        std::string name;
+        int operation;  // the change comes just before it
+        std::function<void()> change;
+    } changes[] = {
+        {"RAFT.PO1", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.PO1"); }},
+        {"RAFT.P41", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.P41"); }},
+        {"RAFT.P35", orvelo::OpCopyProjectFiles, [&] { replaced("RAFT.P35"); }},
+        {"RAFT.P61", orvelo::OpCopyProjectFiles, [&] { folder.write("raft/RAFT.P61", "Version 9\r\n1\r\n16\r\n"); }},
+        {"RAFT.PIL", orvelo::OpTransferData, [&] { replaced("RAFT.PIL"); }},
+    };
+    for (const auto& [name, operation, change] : changes) {
+        SCOPED_TRACE(name);
+        orvelo::resetOperationRunner();
+        const orvelo::OperationProcedure work = orvelo::operationRunner().Procedures[operation];
+        orvelo::operationRunner().Procedures[operation] = [work, change](ClsRefineWaitMessage& running) {
+            change();
+            work(running);
+        };
+        boxes->answers = {forms::vbYes};
+        finishRun();
+        ASSERT_EQ(prompts().size(), 3u);
+        EXPECT_NE(prompts()[1].find(text(190362, {"|1", dir + name})), std::string::npos) << prompts()[1];
+        EXPECT_EQ(prompts().back(), text(190010));
+        const std::map<std::string, std::string> now = folderContent(dir);
+        EXPECT_EQ(now.at("RAFT_Adaptive.PO1") + now.at("RAFT_Adaptive.PL6"), "earlierearlier net");
+        EXPECT_EQ(orvelo::ProjectFileSet(dir, "RAFT_Adaptive").size(), 2u);
+        for (const auto& [entry, content] : now) EXPECT_NE(entry.front(), '~') << entry << " is left";
+        closeWizard();
+        ohtest::CopySampleProject(dir);
+        std::filesystem::remove(dir + "RAFT.P61");
     }
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include "orvelo/model/net_scale.h"
 #include "orvelo/project/open_project.h"
+#include "orvelo/project/slab_shape.h"
 #include "orvelo/wizard/mesh_generation.h"
 
 namespace {
@@ -90,6 +92,9 @@ TEST_F(NetOutlineTest, NetsTheProgramMakesPassAndDamagedOnesAreRefused) {
         ASSERT_GT(d.ElementCount, 8);
         const orvelo::ProjectNet net = orvelo::projectNetOf(d);
         EXPECT_EQ(refusal(net), "");
+        // Its border is its outline's, arcs followed by chords: no step-1 note.
+        const double tol = orvelo::NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
+        EXPECT_LE(orvelo::OutlineDeparture(d, net, tol), tol);
 
         // Damaged: a quadrilateral over two neighbouring triangles; a triangle
         // of three far corners laid over the slab.

@@ -3,6 +3,7 @@
 #include "wizard_fixture.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/project/output_folder.h"
@@ -41,6 +42,8 @@ protected:
                                          declar().RecalculateBoundaryFlag};
                     makeTwoTriangles();
                 }
+                // A staged set is a project only with its project file.
+                if (code == 12) std::ofstream(declar().OutputDir + declar().OutputName + ".PO1") << "stand-in";
                 if (code == failAt) orvelo::RunControl().RunState(halvex::ExitWithoutSaving);
             };
         }
@@ -89,6 +92,7 @@ TEST_F(RunTest, FinishRunsTheOperationsInOrderWithTheValuesOfTheSteps) {
     EXPECT_EQ(w.TxtInputData(1).Text(), "0.5");
     EXPECT_EQ(w.ChkRecalculateMeshBoundary->Value(), 0);
     EXPECT_TRUE(finish().Enabled());
+    std::filesystem::remove(folder.path("raft/RAFT_Adaptive.PO1"));  // no replace question
     box->answer(forms::vbNo);
     ASSERT_TRUE(forms::click(finish()));
     EXPECT_EQ(ran.size(), 12u);

@@ -4,8 +4,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "halvex/services/private_settings.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/model/net_scale.h"
+#include "orvelo/project/net_files.h"
+#include "orvelo/project/open_project.h"
 #include "orvelo/project/output_folder.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/settings.h"
@@ -607,3 +612,51 @@ TEST_F(WizardTest, AnInputFolderThatCannotBeWrittenToIsTold) {
     EXPECT_EQ(box->boxes()[0].prompt, text(190302, {"|1", folder.path("raft/")}));
     EXPECT_EQ(w.CurrentStep(), 0);
 }
+
+namespace {
+
+// A stored outline that the analysed net does not follow (an L-shape with a
+// rounded corner and a second opening, about the sample's rectangular net)
+// is told on step 1, before anything is generated: what the run takes with
+// the recalculation ticked and unticked, once for the project as it is.
+TEST_F(WizardTest, AnOutlineTheNetDoesNotFollowIsToldOnStepOne) {
+    using orvelo::arcPiece;
+    using orvelo::straightPiece;
+    const std::string input = copySample();
+    orvelo::Declar& d = orvelo::declar();
+    d.CurrentDataDir = folder.path("raft/");
+    d.CurrentProjectName = "RAFT";
+    ASSERT_TRUE(orvelo::LoadNet());
+    d.OutlinePieces = {{}, straightPiece(0, 0, 16, 0), arcPiece(16, 0, 18, 2, 16, 2, true), straightPiece(18, 2, 18, 4),
+                       straightPiece(18, 4, 12, 4), straightPiece(12, 4, 12, 8), straightPiece(12, 8, 0, 8), straightPiece(0, 8, 0, 0)};
+    d.OutlinePieceCount = 7;
+    d.OpeningPieces.resize(3, d.OpeningPieces[1]);
+    d.OpeningPieces[2][1] = straightPiece(14, 1, 15, 1), d.OpeningPieces[2][2] = straightPiece(15, 1, 15, 2);
+    d.OpeningPieces[2][3] = straightPiece(15, 2, 14, 2), d.OpeningPieces[2][4] = straightPiece(14, 2, 14, 1);
+    d.OpeningPieceCount = {0, d.OpeningPieceCount[1], 4};
+    d.OpeningCount = 2;
+    ASSERT_TRUE(orvelo::WriteNetFiles(folder.path("raft/RAFT")));
+    char tol[32];
+    std::snprintf(tol, sizeof tol, "%.4g", orvelo::NetCoincidenceTolerance(d.NodeX, d.NodeY, d.NodeCount));
+    orvelo::resetDeclar();
+
+    orvelo::frmWizard& w = open(input);
+    const auto told = [&](std::int32_t number) {  // the farthest: the arm's end, 6 beyond the net
+        return text(number, {"|1", folder.path("raft/RAFT.PL8"), "|2", "6", "|3", std::string(tol)});
+    };
+    box->answer(forms::vbOK);
+    ASSERT_TRUE(forms::click(next()));
+    EXPECT_EQ(prompts(), std::vector<std::string>{told(190363)});
+    EXPECT_EQ(w.CurrentStep(), 1) << "a note, no refusal";
+    EXPECT_EQ(declar().OutlinePieceCount, 0) << "nothing of the project taken before the run";
+    ASSERT_TRUE(forms::click(back()));
+    ASSERT_TRUE(forms::click(next()));
+    EXPECT_EQ(prompts().size(), 1u) << "told once";
+    ASSERT_TRUE(forms::click(back()));
+    ASSERT_TRUE(forms::click(*w.ChkRecalculateMeshBoundary));
+    box->answer(forms::vbOK);
+    ASSERT_TRUE(forms::click(next()));
+    EXPECT_EQ(prompts(), (std::vector<std::string>{told(190363), told(190364)}));
+}
+
+}  // namespace
