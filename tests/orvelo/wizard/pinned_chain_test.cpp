@@ -44,6 +44,7 @@ protected:
         d.MinAngle = 30.0f;  // the wizard's defaults
         d.MaxElementSize = 1.0f;
         d.MinElementSize = 0.25f;
+        d.SmoothMeshFlag = d.BoundaryFrontPointsFlag = true;  // they hold the fixed nodes
         if (!GetParam().triangles) {
             // A project grid of 3 by 2.5: most nodes of the old net are no
             // grid points.
@@ -148,6 +149,7 @@ TEST_P(PinnedChainTest, PointDataStayWhereTheEngineerPlacedThem) {
         // every datum stands where it was placed. (The grid-based net can
         // lose a given point where several stand nearest one grid point;
         // such a datum must have been told as moved.)
+        EXPECT_GT(d.ElementCount, 2 * 184) << "the nets follow the size field, finer each time";
         const Places now = placesOf();
         ASSERT_EQ(now.size(), original.size());
         std::size_t elsewhere = 0;
