@@ -273,8 +273,8 @@ std::map<TransferKind, PointMoves>& pointMoves() {
     return moves;
 }
 
-// Counts the point datum of kind at old node oldNode as moved when the new
-// node it was given does not stand at its place (within the coincidence
+// Counts a point datum of kind that stood at (oldX, oldY) as moved when the
+// new node it was given does not stand at its place (within the coincidence
 // tolerance in both coordinates).
 void tallyPlace(TransferKind kind, float oldX, float oldY, std::int16_t newNode) {
     const Declar& d = declar();
