@@ -185,6 +185,20 @@ public:
                 gap = std::min(gap, std::hypot(ax + t * dx - x, ay + t * dy - y));
             }
         };
+        // The single points by x, for the nearest other one.
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.FixedNodeCount, 0)) && k < m.FixedNodes.size(); ++k) {
+            const std::size_t node = static_cast<std::size_t>(m.FixedNodes[k]);
+            if (node >= 5 && node < m.MeshNodeX.size()) points.emplace_back(m.MeshNodeX[node], m.MeshNodeY[node]);
+        }
+        std::sort(points.begin(), points.end());
+        auto others = [&](double x, double y, double& gap) {
+            auto it = std::lower_bound(points.begin(), points.end(), std::make_pair(x - gap, -HUGE_VAL));
+            for (; it != points.end() && it->first <= x + gap; ++it) {
+                const double d = std::hypot(it->first - x, it->second - y);
+                if (d > 0.0) gap = std::min(gap, d);
+            }
+        };
         for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.FixedNodeCount, 0)) && k < m.FixedNodes.size(); ++k) {
             const std::size_t node = static_cast<std::size_t>(m.FixedNodes[k]);
             if (node < 5 || node >= m.MeshNodeX.size()) continue;
@@ -192,6 +206,7 @@ public:
             double gap = reach;
             rows(m.BoundaryEdges, m.BoundaryEdgeCount, node, x, y, gap);
             rows(m.ConstraintEdges, m.ConstraintEdgeCount, node, x, y, gap);
+            others(x, y, gap);
             if (gap < reach) spots_.push_back({x, y, std::max(gap, tol)});
         }
         std::sort(spots_.begin(), spots_.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });

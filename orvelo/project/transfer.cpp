@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/line_members.h"
 #include "orvelo/project/output_folder.h"
+#include "orvelo/project/point_data.h"
 #include "orvelo/project/services.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/msgbox.h"
@@ -309,6 +312,56 @@ std::string& lostEntriesNote() {
     return note;
 }
 
+// The point data of the last transfer that could not keep their place: per
+// kind how many stand elsewhere on the new net and the largest move.
+struct PointMoves {
+    std::int32_t count = 0;
+    double largest = 0.0;
+};
+std::map<TransferKind, PointMoves>& pointMoves() {
+    static std::map<TransferKind, PointMoves> moves;
+    return moves;
+}
+
+// Counts a point datum of kind that stood at (oldX, oldY) as moved when the
+// new node it was given does not stand at its place (within the coincidence
+// tolerance in both coordinates).
+void tallyPlace(TransferKind kind, float oldX, float oldY, std::int16_t newNode) {
+    const Declar& d = declar();
+    const float x = d.NodeX.at(static_cast<std::size_t>(newNode));
+    const float y = d.NodeY.at(static_cast<std::size_t>(newNode));
+    const float tolerance = coincidenceTolerance();
+    if (std::fabs(x - oldX) < tolerance && std::fabs(y - oldY) < tolerance) return;
+    PointMoves& moves = pointMoves()[kind];
+    ++moves.count;
+    moves.largest = std::max(moves.largest, std::sqrt(squaredDistance(oldX, oldY, x, y)));
+}
+
+// One line a kind for the end of the run: how many point data moved and
+// the largest move, in the project's length unit.
+void notePointMoves() {
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    std::string& note = lostEntriesNote();
+    for (const auto& [kind, moves] : pointMoves()) {
+        char largest[32];
+        std::snprintf(largest, sizeof largest, "%.3g", moves.largest);
+        if (!note.empty()) note += "\n";
+        note += texts.GetText(rt::Variant(quillon::TextNo(190340)),
+                              {rt::Variant("|1"), rt::Variant(texts.GetText(rt::Variant(TransferKindTextNo(kind)))),
+                               rt::Variant("|2"), rt::Variant(moves.count), rt::Variant("|3"),
+                               rt::Variant(std::string(largest)), rt::Variant("|4"),
+                               rt::Variant(declar().LengthUnit)});
+    }
+    pointMoves().clear();
+}
+
+// A place as the messages show it: "x, y".
+std::string placeText(float x, float y) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g, %g", static_cast<double>(x), static_cast<double>(y));
+    return text;
+}
+
 // Restores declar().NodeCount however the scope ends.
 class NodeCountOverride {
 public:
@@ -370,6 +423,7 @@ std::int16_t NodeDataTransfer::ListDataToTransfer() {
         foundKinds_.clear();
         foundKindTexts_.clear();
         lostEntriesNote().clear();
+        pointMoves().clear();
         const quillon::ClsLanguageText& texts = LanguageTexts();
         carriedFiles_.clear();
         leftOutFiles_.clear();
@@ -517,6 +571,7 @@ void NodeDataTransfer::TransferProjectData() {
                 return;
             }
         }
+        notePointMoves();
         if (drovik::ClsWaitWindow* window = OperationWaitWindow()) window->Close();
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answered: a fault of a test, not of the data
@@ -613,6 +668,10 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferNodeDataFile(NodeDataFile
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
+    if (TransferKind kind{}; PointDataKindOf(file, kind))
+        for (std::size_t k = 1; k < nodes.size(); ++k)
+            tallyPlace(kind, OldNetX[static_cast<std::size_t>(oldNodes[k])], OldNetY[static_cast<std::size_t>(oldNodes[k])],
+                       nodes[k]);
     // One value per node: where old nodes fall on one new node, the value of
     // the old node nearest to it stays, and the loss is told at the end.
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
@@ -699,8 +758,17 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferLineMembers() {
         const std::int16_t t = b.MemberEndNode[k];
         GetNewNodeNumber(OldNetX[s], OldNetY[s], a);
         GetNewNodeNumber(OldNetX[t], OldNetY[t], c);
-        // A member whose ends fall on one new node has no length left.
-        if (a == c) continue;
+        tallyPlace(TransferKind::LineMembers, OldNetX[s], OldNetY[s], a);
+        tallyPlace(TransferKind::LineMembers, OldNetX[t], OldNetY[t], c);
+        // A member whose ends fall on one new node would have no length:
+        // it is never left out unseen, the run stops naming it.
+        if (a == c) {
+            showNotice(quillon::TextNo(190341), forms::vbCritical,
+                       {rt::Variant("|1"), rt::Variant(k), rt::Variant("|2"), rt::Variant(ShownFilePath(path, true)),
+                        rt::Variant("|3"), rt::Variant(placeText(OldNetX[s], OldNetY[s])), rt::Variant("|4"),
+                        rt::Variant(placeText(OldNetX[t], OldNetY[t])), rt::Variant("|5"), rt::Variant(a)});
+            return KindResult::Failed;
+        }
         sets.push_back(b.MemberPropertySet[k]);
         starts.push_back(a);
         ends.push_back(c);

@@ -46,7 +46,9 @@ std::int32_t TransferKindTextNo(TransferKind kind);
 // What the last transfer had to leave out (entries of one value per node
 // that fell on a node already holding one: the kind and how many; files
 // that could not be renumbered and are not in the output project, by
-// name), one line each; empty when nothing was lost. Taking it clears it.
+// name), then per kind of point data (point_data.h) how many could not keep
+// their place and the largest move, one line each; empty when nothing was
+// lost or moved. Taking it clears it.
 std::string TakeTransferLossNote();
 
 class NodeDataTransfer {

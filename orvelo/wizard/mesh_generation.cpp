@@ -14,8 +14,10 @@
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/data_files.h"
+#include "orvelo/project/point_data.h"
 #include "orvelo/project/services.h"
 #include "orvelo/wizard/operation_runner.h"
+#include "orvelo/wizard/pinned_points.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
@@ -154,6 +156,16 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         const std::int16_t pointCount = upperBound(SinglePoints.size());
         m.MeshPoints = firstEntries(SinglePoints, pointCount);
         m.MeshPointCount = pointCount;
+        // Every old node that carries point data is a fixed point too, so
+        // its data keep their places (the outline file stays as it is).
+        if (d.SourceNetLoaded) {
+            std::vector<PointDataPlace> places;
+            if (!ReadPointDataPlaces(d.SourceNet, places)) {
+                stopRun();
+                return 0;
+            }
+            AddPinnedPoints(places);
+        }
 
         RunWaitOperation(OpGenerateMesh);
 

@@ -24,7 +24,12 @@ namespace orvelo {
 // Makes a new net for the slab description. OutlinePieceCount, LineCount
 // and SinglePointCount are not read: the counts are taken from the lists'
 // sizes. The net arguments are the old net on the way in and the new net on
-// the way out; the grid goes to the meshers and back.
+// the way out; the grid goes to the meshers and back. The meshers' single
+// points are SinglePoints followed by the places of the input project's
+// point data on its net (declar().SourceNet, when opening read it;
+// point_data.h, AddPinnedPoints): the new net keeps a node at each. A
+// point-data file that cannot be read (told by its reader) sets the run
+// state to 3 before anything is generated; SinglePoints stays as it was.
 //
 // Returns 0 at once, changing nothing, when the run state is 3. The project's
 // net is replaced only by a net that was generated whole: when operation 0

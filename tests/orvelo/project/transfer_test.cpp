@@ -627,7 +627,7 @@ TEST_F(TransferTest, NodeNumberOutsideTheOldNetEndsTheTransfer) {
     }
 }
 
-TEST_F(TransferTest, CollapsedLineMembersAreDroppedAndTheOthersKeepTheirOrder) {
+TEST_F(TransferTest, ACollapsedLineMemberStopsTheTransferNamingIt) {
     // A coarse new net: 1.5 wide, 2 high. Old node 5 (0, 1) lies as near
     // to new node 1 as to new node 4: the lower number is taken.
     Declar& d = orvelo::declar();
@@ -638,14 +638,14 @@ TEST_F(TransferTest, CollapsedLineMembersAreDroppedAndTheOthersKeepTheirOrder) {
     d.ElementList = {orvelo::NetElement{}, element({1, 3, 6, 4}, {0, 0, 0, 0}), element({2, 3, 6, 5}, {0, 0, 0, 0})};
     d.ElementList[1].CornerCount = 4;
     placeFixture("GL1");
+    box->answer(forms::vbOK);
     run();
-    const orvelo::BasData& b = orvelo::basData();
-    ASSERT_TRUE(orvelo::ReadLineMembers());
-    // Member 3 (old nodes 2 and 3) has both ends on new node 2.
-    EXPECT_EQ(b.MemberCount, 2);
-    EXPECT_EQ(b.MemberPropertySet, (std::vector<std::int16_t>{0, 1, 2}));
-    EXPECT_EQ(b.MemberStartNode, (std::vector<std::int16_t>{0, 1, 1}));
-    EXPECT_EQ(b.MemberEndNode, (std::vector<std::int16_t>{0, 3, 3}));
+    // Member 3 (old nodes 2 and 3) has both ends on new node 2: it is not
+    // dropped, the run stops naming it and the member file is not written.
+    ASSERT_EQ(box->boxes().size(), 1u);
+    EXPECT_EQ(box->boxes()[0].prompt.rfind("Line member 3 of ", 0), 0u) << box->boxes()[0].prompt;
+    EXPECT_EQ(output("GL1"), fixture("SLAB.GL1"));
+    EXPECT_EQ(runState(), halvex::ExitWithoutSaving);
 }
 
 TEST_F(TransferTest, LineMemberOfAnUndefinedPropertySetIsLeftOutWithAMessage) {

@@ -1,0 +1,127 @@
+// Property: point data placed away from the outline file's single points
+// stand where the engineer placed them after three refinements through the
+// wizard's operations, for both net types, the boundary recalculated or
+// not; a datum a grid-based net could not keep is told as moved.
+#include "wizard_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <tuple>
+
+#include "orvelo/project/line_members.h"
+#include "orvelo/project/point_data.h"
+#include "orvelo/project/transfer.h"
+#include "orvelo/wizard/mesh_generation.h"
+
+namespace {
+
+using orvelo::declar;
+
+class PinnedChainTest : public WizardTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+    // Opens dir + RAFT with the wizard's defaults, the net type and outline
+    // of the test; a grid-based net on a grid of 3 x 2.5 that misses most
+    // old nodes.
+    void openProject(const std::string& dir) {
+        orvelo::Declar& d = declar();
+        d.ProjectPath = dir + "RAFT.PO1", d.DataDir = dir, d.ProjectName = "RAFT";
+        orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
+        const auto [triangles, recalculate] = GetParam();
+        d.MeshType = triangles ? 5 : 3;
+        d.RecalculateBoundaryFlag = recalculate;
+        d.MinAngle = 30.0f, d.MaxElementSize = 1.0f, d.MinElementSize = 0.25f;
+        d.SmoothMeshFlag = d.BoundaryFrontPointsFlag = true;
+        if (!triangles) d.GridCountX = d.GridCountY = 4, d.GridX = {0, 0, 3, 6, 9, 12}, d.GridY = {0, 0, 2.5f, 5, 7.5f, 10};
+    }
+
+    // Every point datum onto a random node that is no single point (distinct
+    // within a file).
+    void scatterPointData() {
+        const orvelo::Declar& d = declar();
+        std::vector<std::int16_t> free;
+        for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+            if (std::none_of(d.SinglePoints.begin() + 1, d.SinglePoints.end(),
+                             [&](const auto& p) { return p.X == d.NodeX[n] && p.Y == d.NodeY[n]; }))
+                free.push_back(n);
+        orvelo::BasData& b = orvelo::basData();
+        for (const orvelo::PointDataFile& entry : orvelo::PointDataFiles()) {
+            if (orvelo::ReadNodeDataFile(entry.file) != orvelo::DataFileRead::Read) continue;
+            std::shuffle(free.begin(), free.end(), rng);
+            std::copy_n(free.begin(), orvelo::NodeDataFileNodeCount(b, entry.file),
+                        orvelo::NodeDataFileNodes(b, entry.file).begin() + 1);
+            ASSERT_TRUE(orvelo::WriteNodeDataFile(entry.file));
+        }
+        ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
+        for (int k = 1; k <= b.MemberCount; ++k)
+            std::shuffle(free.begin(), free.end(), rng), b.MemberStartNode[k] = free[0], b.MemberEndNode[k] = free[1];
+        ASSERT_TRUE(orvelo::WriteLineMembers());
+    }
+
+    static std::vector<orvelo::PointDataPlace> places() {
+        std::vector<orvelo::PointDataPlace> read;
+        return orvelo::ReadPointDataPlaces(orvelo::projectNetOf(declar()), read) ? read : decltype(read){};
+    }
+
+    std::mt19937 rng;
+};
+
+TEST_P(PinnedChainTest, PointDataStayWhereTheEngineerPlacedThem) {
+    orvelo::Declar& d = declar();
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        rng.seed(seed);
+        std::string dir = folder.path("s" + std::to_string(seed) + "g0/");
+        ohtest::CopySampleProject(dir);
+        openProject(dir);
+        scatterPointData();
+        const std::vector<orvelo::PointDataPlace> original = places();
+        std::size_t told = 0;  // data the closing notes say moved
+        for (int generation = 1; generation <= 3; ++generation) {
+            openProject(dir);
+            d.ProjectCount = 1, d.ProjectList = {std::string(), "RAFT"};
+            orvelo::RunWaitOperation(orvelo::OpRecalculateBoundary);
+            if (generation == 1) orvelo::RunWaitOperation(orvelo::OpInternalForces);  // the sample's results
+            else d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, 0.0f);  // then a field of its own
+            for (std::int16_t n = 1; generation > 1 && n <= d.NodeCount; ++n)
+                d.NodeTargetSize[n] = 0.45f + 0.2f * std::sin(0.7f * d.NodeX[n] + 0.4f * d.NodeY[n] + seed);
+            orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY,
+                                  d.ElementCount, d.ElementList, d.GridCountX, d.GridX, d.GridCountY, d.GridY,
+                                  d.OpeningCount, d.OpeningPieceCount, d.OpeningPieces, d.LineCount, d.LineStart,
+                                  d.LineEnd, d.SinglePointCount, d.SinglePoints, d.LengthUnit, d.LengthFactor,
+                                  d.NumberFormat);
+            dir = folder.path("s" + std::to_string(seed) + "g" + std::to_string(generation) + "/");
+            std::filesystem::create_directory(dir);
+            d.OutputDir = dir, d.OutputName = "RAFT";
+            orvelo::RunWaitOperation(orvelo::OpCopyProjectFiles);
+            orvelo::RunWaitOperation(orvelo::OpTransferData);
+            ASSERT_EQ(orvelo::RunControl().RunState(), 0) << "generation " << generation;
+            ASSERT_TRUE(box->boxes().empty()) << box->boxes().front().prompt;
+            const std::string note = orvelo::TakeTransferLossNote();  // "kind: count ..." a line
+            for (std::size_t at = note.find(": "); at != std::string::npos; at = note.find(": ", at + 2))
+                told += std::strtoul(note.c_str() + at + 2, nullptr, 10);
+        }
+        EXPECT_GT(d.ElementCount, 2 * 184) << "the nets follow the size field, finer each time";
+        // Judged against the original project, not against the last step.
+        const std::vector<orvelo::PointDataPlace> now = places();
+        ASSERT_EQ(now.size(), original.size());
+        std::size_t elsewhere = 0;
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            if (std::abs(now[k].x - original[k].x) < 1e-3f && std::abs(now[k].y - original[k].y) < 1e-3f) continue;
+            ++elsewhere;
+            EXPECT_FALSE(std::get<0>(GetParam())) << "datum " << k << " placed at (" << original[k].x << ", "
+                                           << original[k].y << ") stands at (" << now[k].x << ", " << now[k].y << ")";
+        }
+        EXPECT_LE(elsewhere, told) << "moved without a word";
+        EXPECT_LE(elsewhere, original.size() / 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NetTypesAndOutlines, PinnedChainTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Triangles" : "GridBased") +
+                                    (std::get<1>(info.param) ? "Recalculated" : "FromOutlineFile");
+                         });
+
+}  // namespace
