@@ -425,3 +425,68 @@ TEST_F(SettingsTest, ValuesOutOfRangeReadBackAsTheDefaults)
         }
     }
 }
+
+// A call the family cannot serve is reported under the member's name and
+// never thrown: a Read fills the defaults, a Show opens no dialog and hands
+// nothing back, so that a Save cannot write what the reader refuses.
+TEST_F(SettingsTest, ACallTheFamilyCannotServeIsReportedWithTheDefaultsAndNeverThrown)
+{
+    forms::ScopedMsgBox box;
+    std::size_t seen = 0;
+    auto reported = [&](const std::string& member, const std::string& argument) {
+        if (box->boxes().size() != seen + 1) return ::testing::AssertionFailure() << member << ": not one message";
+        const std::string prompt = box->boxes().back().prompt;
+        ++seen;
+        if (prompt.find(member) == std::string::npos || prompt.find(argument) == std::string::npos)
+            return ::testing::AssertionFailure() << prompt;
+        return ::testing::AssertionSuccess();
+    };
+    SettingClass settings;
+    std::vector<std::int32_t> colors(4, 9), styles(4, 9);
+    std::vector<float> widths(4, 9.0f), ordinates(4, -1.0f);
+    std::vector<bool> flags(4, false);
+    std::vector<std::string> faces(3, "Face");
+    std::vector<float> sizes(3, 9.0f);
+    std::vector<std::int32_t> escapements(3), weights(3), fontColors(3);
+    std::vector<bool> italic(3), underline(3), strikeOut(2);
+
+    libraryState().ProgramKind = 42;
+    settings.ReadLineSetting(colors, styles, widths);
+    EXPECT_TRUE(reported("SettingClass.ReadLineSetting", "MirvaProg"));
+    EXPECT_TRUE(colors[3] == 1 && styles[3] == 1 && widths[3] == 0.5f);
+    settings.ReadDisplayVal(flags);
+    EXPECT_TRUE(reported("SettingClass.ReadDisplayVal", "MirvaProg"));
+    EXPECT_TRUE(flags[1] && flags[3]);
+    settings.ReadPaintSetting(colors);
+    EXPECT_TRUE(reported("SettingClass.ReadPaintSetting", "MirvaProg"));
+    settings.ReadOrdinateSetting(ordinates);
+    EXPECT_TRUE(reported("SettingClass.ReadOrdinateSetting", "MirvaProg"));
+
+    libraryState().ProgramKind = 2;
+    styles.resize(3);
+    settings.ReadLineSetting(colors, styles, widths);
+    EXPECT_TRUE(reported("SettingClass.ReadLineSetting", "Style_Line"));
+    settings.ReadFontSetting(faces, sizes, escapements, weights, italic, underline, strikeOut, fontColors);
+    EXPECT_TRUE(reported("SettingClass.ReadFontSetting", "BlnFontStrikeOut"));
+    EXPECT_TRUE(sizes[1] == 3.0f && weights[2] == 400);
+
+    bool shown = false;
+    forms::ScopedModalDriver driver([&](Form& form) {
+        shown = true;
+        forms::closeWindow(form);
+    });
+    std::vector<std::int32_t> lineColors = {0, 255, 1, 1}, lineStyles = {0, 1, 1, 1};
+    settings.ShowLineSetting(lineColors, lineStyles, widths);
+    EXPECT_TRUE(reported("SettingClass.ShowLineSetting", "color_Value(1)"));
+    lineColors[1] = 3, lineStyles[2] = 0;
+    settings.ShowLineSetting(lineColors, lineStyles, widths);
+    EXPECT_TRUE(reported("SettingClass.ShowLineSetting", "Style_Line(2)"));
+    std::vector<std::int32_t> weightsOut = {0, 400, -5};
+    settings.ShowFontSetting(faces, sizes, escapements, weightsOut, italic, underline, italic, fontColors);
+    EXPECT_TRUE(reported("SettingClass.ShowFontSetting", "LngFontWeight(2)"));
+    libraryState().ProgramKind = 0;
+    settings.ShowDisplayVal(flags);
+    EXPECT_TRUE(reported("SettingClass.ShowDisplayVal", "MirvaProg"));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(lineColors[1] == 3 && lineStyles[2] == 0) << "the host's arrays stay";
+}
