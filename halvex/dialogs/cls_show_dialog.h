@@ -85,7 +85,10 @@ public:
                              rt::VArray& MinMargin, rt::VArray& Margin);
     // The colour dialog. False: LngColor the colour chosen.
     bool ShowColorDialog(std::int32_t MeHwnd, std::int32_t& LngColor);
-    // Sets the current font but its height.
+    // Sets the current font but its height. An empty face name, an
+    // escapement outside -3600 to 3600 (tenths of a degree), a weight outside
+    // 0 to 1000 or a colour outside 0x000000 to 0xFFFFFF is reported naming
+    // the argument, and the current font stays as it was.
     void SetFontData(const std::string& StrFontFaceNameNew, std::int32_t LngFontEscapementNew,
                      std::int32_t LngFontWeightNew, bool BlnFontItalicOutNew, bool BlnFontUnderlineOutNew,
                      bool BlnFontStrikeOutNew, std::int32_t LngFont_ColorNew);

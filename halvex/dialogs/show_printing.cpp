@@ -22,6 +22,7 @@
 #include "halvex/services/library_state.h"
 #include "halvex/services/member_name.h"
 #include "halvex/services/step_errors.h"
+#include "halvex/settings/settings_files.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/control.h"
 #include "platform/forms/locale.h"
@@ -205,6 +206,14 @@ void ClsShowDialog::SetFontData(const std::string& StrFontFaceNameNew, std::int3
                                 std::int32_t LngFontWeightNew, bool BlnFontItalicOutNew, bool BlnFontUnderlineOutNew,
                                 bool BlnFontStrikeOutNew, std::int32_t LngFont_ColorNew)
 {
+    // All seven are checked before any is stored: a value no font can have
+    // is reported naming the argument, and the current font stays whole.
+    const char* member = HALVEX_MEMBER(ClsShowDialog, SetFontData);
+    if (rt::trim(StrFontFaceNameNew).empty()) return ReportArgumentError(5, member, "StrFontFaceNameNew");
+    if (LngFontEscapementNew < -3600 || LngFontEscapementNew > 3600)
+        return ReportArgumentError(5, member, "LngFontEscapementNew");
+    if (!IsFontWeight(LngFontWeightNew)) return ReportArgumentError(5, member, "LngFontWeightNew");
+    if (!IsColorValue(LngFont_ColorNew)) return ReportArgumentError(5, member, "LngFont_ColorNew");
     CurrentFontRecord& font = libraryState().CurrentFont;
     font.FontFaceName = StrFontFaceNameNew;
     font.FontEscapement = LngFontEscapementNew;

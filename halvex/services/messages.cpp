@@ -14,6 +14,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/settings.h"
 #include "platform/forms/ui_thread.h"
 #include "platform/runtime/paths.h"
 
@@ -247,6 +248,24 @@ void RaiseArgumentError(std::int32_t number, const std::string& member, const st
         // Without the text the names alone still say where.
     }
     rt::raise(number, description);
+}
+
+void ReportArgumentError(std::int32_t number, const std::string& member, const std::string& argument)
+{
+    try {
+        RaiseArgumentError(number, member, argument);
+    } catch (const rt::RuntimeError&) {
+        ReportMemberErrorQuietly(member);
+    }
+}
+
+void RequireSettingName(const std::string& member, const std::string& argument, const std::string& name)
+{
+    try {
+        forms::checkSettingName(name, argument);
+    } catch (const rt::RuntimeError&) {
+        RaiseArgumentError(5, member, argument);
+    }
 }
 
 float SingleArgument(const rt::VArray& array, std::int32_t index, const std::string& member,
