@@ -55,10 +55,23 @@ void removeIfExists(const std::string& path)
     std::filesystem::remove(path, ignored);
 }
 
+// A failed copy as the user is told it: the file the user chose (never the
+// copy's own file beside it), or the clipboard in clipboard mode, and the
+// system's reason, both from the text tables.
+[[noreturn]] void raiseCopyFailed(const std::string& chosen, int errnoValue)
+{
+    quillon::ClsLanguageText& texts = textLib();
+    const std::string what = chosen.empty()
+                                 ? texts.GetText(rt::Variant(quillon::TextNo(140471)))
+                                 : texts.GetText(rt::Variant(quillon::TextNo(140320)), {rt::Variant("|1"), rt::Variant(chosen)});
+    const std::string reason = SystemReasonText(errnoValue);
+    rt::raise(75, reason.empty() ? what : what + " " + reason);
+}
+
 // A new empty file beside `target` (".<name>.<n>.wmf" in its folder), made
-// here so that no file of the user's is taken; error 75 when the folder
-// takes none.
-std::string newFileBeside(const std::string& target)
+// here so that no file of the user's is taken; error 75 naming `chosen`
+// when the folder takes none.
+std::string newFileBeside(const std::string& target, const std::string& chosen)
 {
     const std::filesystem::path at(target);
     for (int n = 0; n < 100; ++n) {
@@ -70,11 +83,9 @@ std::string newFileBeside(const std::string& target)
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST) {
-            rt::raise(75, "Path/File access error: " + target + " (" + std::generic_category().message(errno) + ")");
-        }
+        if (errno != EEXIST) raiseCopyFailed(chosen, errno);
     }
-    rt::raise(75, "Path/File access error: " + target);
+    raiseCopyFailed(chosen, EEXIST);
 }
 
 }  // namespace
@@ -330,7 +341,7 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
             // replaces it only when whole: a failed copy leaves it as it was.
             target = SaveTarget(chosen);
             RequireRegularFileOrNothing(target);
-            file = newFileBeside(target);
+            file = newFileBeside(target, chosen);
             ours = true;
         }
         std::error_code error;
@@ -339,8 +350,9 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
             return;
         }
         file = graphic.GetShortPathName(file);
+        errno = 0;
         recording = TargetDevice_hDC = gdi::CreateMetaFileA(file);
-        if (recording == 0) rt::raise(75, "Path/File access error: " + file);
+        if (recording == 0) raiseCopyFailed(TempFile, errno);
         gdi::SetWindowExtEx(recording, lViewsizeCx, -lViewsizeCy, nullptr);
         gdi::SetWindowOrgEx(recording, lVieworgX, rt::CLng(yOrigin), nullptr);
         // A metafile that cannot be played (a stale handle, a damaged
@@ -348,16 +360,21 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
         if (gdi::PlayMetaFile(recording, MetaFile_hDC) == 0) {
             rt::raise(5, textLib().GetText(rt::Variant(quillon::TextNo(140282))));
         }
+        errno = 0;
         const std::int32_t metafile = gdi::CloseMetaFile(recording);
         recording = 0;
-        if (metafile == 0) rt::raise(75, "Path/File access error: " + file);
+        if (metafile == 0) raiseCopyFailed(TempFile, errno);
         gdi::DeleteMetaFile(metafile);
         if (clipboardMode) {
             std::string title = ObjGraphic.Caption();
             graphic.SetMetaToClp(file, lViewsizeCx, lViewsizeCy, title);
             removeIfExists(file);
         } else {
-            ReplaceKeepingMode(file, target);
+            try {
+                ReplaceKeepingMode(file, target);
+            } catch (const rt::RuntimeError&) {
+                raiseCopyFailed(TempFile, errno);
+            }
             ours = false;
         }
         screen.MousePointer(forms::vbDefault);

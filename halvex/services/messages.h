@@ -125,6 +125,12 @@ std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int
 // range".
 [[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument);
 
+// Why the system refused a file, for the user: the errno value's reason from
+// the text tables (no space left, permission denied, read-only file system,
+// missing folder, name too long, input/output error), any other as the
+// system's own text after text 140478. "" for 0.
+std::string SystemReasonText(int errnoValue);
+
 // RaiseArgumentError's error shown instead of raised, for the members that
 // report their errors and return to the host whatever happens.
 void ReportArgumentError(std::int32_t number, const std::string& member, const std::string& argument);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/dialogs/instan_graphic.h"
 #include "halvex/dialogs/std_font.h"
+#include "halvex/services/cls_valmor.h"
 #include "halvex/services/library_state.h"
 #include "platform/forms/control.h"
 #include "platform/forms/desktop.h"
@@ -33,6 +36,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/settings.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/write_faults.h"
 
 using namespace halvex;
 using forms::DialogSession;
@@ -235,6 +239,35 @@ TEST_F(PrintingTest, PageSetUpUnitsRoundHalfEvenAndMarginsAreStoredWithAPoint)
     EXPECT_FLOAT_EQ(margin.at(3).toSingle(), 1.5f);
     EXPECT_NEAR(minimum.at(1).toSingle(), 0.5f, 0.01f) << "the printer's 5 mm border";
     g::DeleteDC(dc);
+}
+
+// A settings writer checks every value before it writes any: a refused
+// call leaves the store as it was and names the member and the argument.
+TEST_F(PrintingTest, ASettingsWriterChecksEveryValueBeforeItWritesAny)
+{
+    const float nan = std::nanf("");
+    auto refused = [](const std::function<void()>& call, const std::string& member, const std::string& argument) {
+        try {
+            call();
+        } catch (const rt::RuntimeError& error) {
+            if (error.description().find(member) != std::string::npos &&
+                error.description().find(argument) != std::string::npos)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << error.description();
+        }
+        return ::testing::AssertionFailure() << member << " took it";
+    };
+    EXPECT_TRUE(refused([&] { GCommonDialog().SavePageMargine(kApp, 1, 1, 1, 1, 1, 1, nan, 1); },
+                        "GCommonDialog.SavePageMargine", "BottomMargin"));
+    EXPECT_TRUE(refused([&] { GCommonDialog().SavePageMargine("", 1, 1, 1, 1, 1, 1, 1, 1); },
+                        "GCommonDialog.SavePageMargine", "AppTitle"));
+    for (const char* key : {"MinLeft", "Left", "Top"}) EXPECT_EQ(stored("Page Margine", key), "<none>") << key;
+    halvex::ClsValmor valmor;
+    EXPECT_TRUE(refused([&] { valmor.SavePrivateSetting(kApp, "S", "K", rt::Variant(nan)); },
+                        "ClsValmor.SavePrivateSetting", "VarSetting"));
+    EXPECT_TRUE(refused([&] { valmor.SavePrivateSetting("", "S", "K", rt::Variant(1)); }, "ClsValmor.SavePrivateSetting",
+                        "AppName"));
+    EXPECT_EQ(stored("S", "K"), "<none>");
 }
 
 // Eight different margins: a pair swapped or a minimum lost on the way
@@ -534,6 +567,34 @@ TEST_F(MetafileCopyTest, TheChosenFileIsReplacedOnlyByAWholeCopy)
     EXPECT_EQ(copy(link), link);
     EXPECT_TRUE(std::filesystem::is_symlink(link) && std::filesystem::file_size(earlier) > 36u && names() == before);
     EXPECT_EQ(std::filesystem::status(earlier).permissions(), std::filesystem::perms(0640));
+}
+
+// A copy the disk refuses names the file the user chose, never the copy's
+// own file beside it, and the system's reason, in the interface language.
+TEST_F(MetafileCopyTest, AFailedCopyNamesTheChosenFileAndTheReasonInTheUsersLanguage)
+{
+    ScopedCommonDialogDriver driver([](DialogSession& s) { s.pressOk(); });
+    const std::string chosen = folder() + "/Plan.wmf";
+    for (const char* language : {"English", "German", "Arabic"}) {
+        forms::settings().save("valmor", "Interface Language setting", "Language", language);
+        resetLibraryState();
+        libraryState().ApplicationPath = OH_PROGDIR;
+        for (const int reason : {ENOSPC, EROFS}) {
+            rt::setWriteFaultHook([&](const std::string& path) { return path.find("/.Plan.wmf.") != std::string::npos ? reason : 0; });
+            forms::ScopedMsgBox box;
+            box->answer(forms::vbOK);
+            copy(chosen);
+            rt::setWriteFaultHook(nullptr);
+            ASSERT_EQ(box->boxes().size(), 1u) << language;
+            const std::string prompt = box->boxes()[0].prompt;
+            const std::string written = textLib().GetText(rt::Variant(quillon::TextNo(140320)), {rt::Variant("|1"), rt::Variant(chosen)});
+            const std::string why = textLib().GetText(rt::Variant(quillon::TextNo(reason == ENOSPC ? 140472 : 140474)));
+            EXPECT_TRUE(prompt.find(written) != std::string::npos && prompt.find(why) != std::string::npos &&
+                        prompt.find(".Plan.wmf.") == std::string::npos) << prompt;
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 0) << "nothing left beside it";
+        }
+    }
 }
 
 TEST_F(MetafileCopyTest, ATargetThatIsNoRegularFileIsRefusedAndKept)
