@@ -12,6 +12,7 @@
 
 #include "halvex/dialogs/c_common_dialog.h"
 #include "halvex/dialogs/cls_show_dialog.h"
+#include "halvex/dialogs/dialog_run.h"
 #include "halvex/dialogs/frm_auftrag.h"
 #include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/dialogs/instan_graphic.h"
@@ -109,6 +110,7 @@ bool ClsShowDialog::ShowFontDialog(std::int32_t MeHwnd, bool BlnShowSize)
         dialog.hwnd(MeHwnd);
         dialog.ShowSize(BlnShowSize);
         dialog.ShowFont();
+        RaiseIfDialogFailed(dialog);
         if (libraryState().DialogConfirmed) {
             font.FontHeight = static_cast<float>(dialog.FontSize());
             font.FontFaceName = dialog.FontName();
@@ -205,6 +207,7 @@ bool ClsShowDialog::ShowColorDialog(std::int32_t MeHwnd, std::int32_t& LngColor)
         dialog.hwnd(MeHwnd);
         dialog.Color(LngColor);
         dialog.ShowColor();
+        RaiseIfDialogFailed(dialog);
         if (libraryState().DialogConfirmed) {
             LngColor = dialog.Color();
             return true;
