@@ -224,8 +224,7 @@ void ClsShowDialog::SetFontData(const std::string& StrFontFaceNameNew, std::int3
     // is reported naming the argument, and the current font stays whole.
     const char* member = HALVEX_MEMBER(ClsShowDialog, SetFontData);
     if (rt::trim(StrFontFaceNameNew).empty()) return ReportArgumentError(5, member, "StrFontFaceNameNew");
-    if (LngFontEscapementNew < -3600 || LngFontEscapementNew > 3600)
-        return ReportArgumentError(5, member, "LngFontEscapementNew");
+    if (!IsFontEscapement(LngFontEscapementNew)) return ReportArgumentError(5, member, "LngFontEscapementNew");
     if (!IsFontWeight(LngFontWeightNew)) return ReportArgumentError(5, member, "LngFontWeightNew");
     if (!IsColorValue(LngFont_ColorNew)) return ReportArgumentError(5, member, "LngFont_ColorNew");
     CurrentFontRecord& font = libraryState().CurrentFont;

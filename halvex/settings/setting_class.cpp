@@ -402,7 +402,7 @@ void SettingClass::ShowFontSetting(std::vector<std::string>& StrFontFaceName, st
             copyItems(s.SettingFontFaceNames, StrFontFaceName, n);
             const char* member = HALVEX_MEMBER(SettingClass, ShowFontSetting);
             copyValid(s.SettingFontSizes, SngFontSize, n, member, "SngFontSize", IsFontSize);
-            copyItems(s.SettingFontEscapements, LngFontEscapement, n);
+            copyValid(s.SettingFontEscapements, LngFontEscapement, n, member, "LngFontEscapement", IsFontEscapement);
             copyValid(s.SettingFontWeights, LngFontWeight, n, member, "LngFontWeight", IsFontWeight);
             copyItems(s.SettingFontItalic, BlnFontItalicOut, n);
             copyItems(s.SettingFontUnderline, BlnFontUnderlineOut, n);

@@ -20,7 +20,8 @@
 // a line colour outside the palette indexes 0 to 15, a line style outside
 // 1 to 5, a width, ordinate or font size that is no finite number or below
 // its least, a colour outside 0x000000 to 0xFFFFFF, a weight outside 0 to
-// 1000), naming the argument and its element.
+// 1000, an escapement outside -3600 to 3600), naming the argument and its
+// element.
 #pragma once
 
 #include <cstdint>

@@ -93,6 +93,7 @@ bool IsMeasure(float value) { return std::isfinite(value) && value >= 0.0f; }
 bool IsColorValue(std::int32_t value) { return value >= 0 && value <= 0xFFFFFF; }
 bool IsFontSize(float size) { return std::isfinite(size) && size > 0.0f; }
 bool IsFontWeight(std::int32_t weight) { return weight >= 0 && weight <= 1000; }
+bool IsFontEscapement(std::int32_t escapement) { return escapement >= -3600 && escapement <= 3600; }
 
 SettingsWorkingState& settingsState()
 {
@@ -239,6 +240,7 @@ void ReadFontFile(FontArrays a)
     }
     replaceOutOfRange(a.sizes, sizes, IsFontSize);
     replaceOutOfRange(a.weights, weights, IsFontWeight);
+    replaceOutOfRange(a.escapements, escapements, IsFontEscapement);
     replaceOutOfRange(a.colors, colors, IsColorValue);
 }
 
