@@ -169,6 +169,7 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
             for (const std::string& pattern : patterns) {
                 if (rt::lcase(dialogtext::rightCharacters(pattern, 4)) == titleEnd) return true;
             }
+            if (patterns.empty()) return false;  // no kind asked for: nothing can be taken
             quillon::ClsLanguageText& texts = textLib();
             ShowLibraryMessage(texts.GetText(rt::Variant(quillon::TextNo(140480)),
                                              {rt::Variant("|1"), rt::Variant(dialog.FileTitle()), rt::Variant("|2"),
