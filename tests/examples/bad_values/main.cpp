@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,44 +39,33 @@ int failures = 0;
 forms::ScriptedMsgBox* boxes = nullptr;
 std::size_t seen = 0;
 
-bool names(const std::string& text, const std::string& member, const std::string& argument)
-{
-    return text.find(member) != std::string::npos && text.find(argument) != std::string::npos;
-}
-
 void fail(const std::string& what)
 {
     std::printf("FAILED %s\n", what.c_str());
     ++failures;
 }
 
-// A member that reports its own errors: called without a try block (an
-// exception ends the host); one new message names the member and the
-// argument.
-void reported(const std::string& member, const std::string& argument, const std::function<void()>& call)
+// `call` must report one message (thrown false; no try block: an exception
+// ends the host) or throw a run-time error and show none (thrown true);
+// either text names the member and the argument.
+void check(bool thrown, const std::string& member, const std::string& argument, const std::function<void()>& call)
 {
-    call();
-    const auto& shown = boxes->boxes();
-    if (shown.size() != seen + 1) fail(member + ": " + std::to_string(shown.size() - seen) + " messages");
-    else if (!names(shown.back().prompt, member, argument)) fail(member + ": " + shown.back().prompt);
-    else std::printf("reported %s\n", shown.back().prompt.c_str());
-    seen = shown.size();
-}
-
-// A member documented to throw: a run-time error naming the member and the
-// argument, and no message.
-void thrown(const std::string& member, const std::string& argument, const std::function<void()>& call)
-{
-    try {
+    std::string text = "<nothing>";
+    if (!thrown) call();
+    else try {
         call();
-        fail(member + " took " + argument);
     } catch (const rt::RuntimeError& error) {
-        if (!names(error.description(), member, argument)) fail(member + ": " + error.description());
-        else std::printf("thrown %d %s\n", error.number(), error.description().c_str());
+        text = error.description();
     }
-    if (boxes->boxes().size() != seen) fail(member + ": a message as well");
+    const std::size_t shown = boxes->boxes().size() - seen;
+    if (!thrown && shown == 1) text = boxes->boxes().back().prompt;
     seen = boxes->boxes().size();
+    if (shown != (thrown ? 0u : 1u) || text.find(member) == std::string::npos || text.find(argument) == std::string::npos)
+        fail(member + " (" + std::to_string(shown) + " messages): " + text);
+    else std::printf("%s %s\n", thrown ? "thrown" : "reported", text.c_str());
 }
+void reported(const std::string& m, const std::string& a, const std::function<void()>& call) { check(false, m, a, call); }
+void thrown(const std::string& m, const std::string& a, const std::function<void()>& call) { check(true, m, a, call); }
 
 struct Window : halvex::IPlacedForm {
     std::int16_t WindowState() override { return 0; }
@@ -131,6 +119,7 @@ int main(int argc, char** argv)
     // values the settings files cannot hold, MirvaProg not set.
     const char* S = "SettingClass.";
     valmor.MirvaProg(42);
+    colors.assign(4, 9), widths.assign(4, 9.0f);
     reported(std::string(S) + "ReadLineSetting", "MirvaProg", [&] { settings.ReadLineSetting(colors, colors, widths); });
     reported(std::string(S) + "ReadPaintSetting", "MirvaProg", [&] { settings.ReadPaintSetting(colors); });
     reported(std::string(S) + "ReadOrdinateSetting", "MirvaProg", [&] { settings.ReadOrdinateSetting(ordinates); });
@@ -138,6 +127,7 @@ int main(int argc, char** argv)
         settings.ReadFontSetting(faces, sizes, escapements, weights, italic, underline, italic, fontColors);
     });
     reported(std::string(S) + "ReadDisplayVal", "MirvaProg", [&] { settings.ReadDisplayVal(flags); });
+    if (!flags[1] || !flags[3] || colors[3] != 1 || widths[3] != 0.5f) fail("a refused Read gave no defaults");
     reported(std::string(S) + "ShowDisplayVal", "MirvaProg", [&] { settings.ShowDisplayVal(flags); });
     valmor.MirvaProg(2);
     reported(std::string(S) + "ReadLineSetting", "Style_Line", [&] { settings.ReadLineSetting(colors, styles, widths); });

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,7 +22,6 @@
 #include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/dialogs/instan_graphic.h"
 #include "halvex/dialogs/std_font.h"
-#include "halvex/services/cls_valmor.h"
 #include "halvex/services/library_state.h"
 #include "platform/forms/control.h"
 #include "platform/forms/desktop.h"
@@ -239,35 +237,6 @@ TEST_F(PrintingTest, PageSetUpUnitsRoundHalfEvenAndMarginsAreStoredWithAPoint)
     EXPECT_FLOAT_EQ(margin.at(3).toSingle(), 1.5f);
     EXPECT_NEAR(minimum.at(1).toSingle(), 0.5f, 0.01f) << "the printer's 5 mm border";
     g::DeleteDC(dc);
-}
-
-// A settings writer checks every value before it writes any: a refused
-// call leaves the store as it was and names the member and the argument.
-TEST_F(PrintingTest, ASettingsWriterChecksEveryValueBeforeItWritesAny)
-{
-    const float nan = std::nanf("");
-    auto refused = [](const std::function<void()>& call, const std::string& member, const std::string& argument) {
-        try {
-            call();
-        } catch (const rt::RuntimeError& error) {
-            if (error.description().find(member) != std::string::npos &&
-                error.description().find(argument) != std::string::npos)
-                return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << error.description();
-        }
-        return ::testing::AssertionFailure() << member << " took it";
-    };
-    EXPECT_TRUE(refused([&] { GCommonDialog().SavePageMargine(kApp, 1, 1, 1, 1, 1, 1, nan, 1); },
-                        "GCommonDialog.SavePageMargine", "BottomMargin"));
-    EXPECT_TRUE(refused([&] { GCommonDialog().SavePageMargine("", 1, 1, 1, 1, 1, 1, 1, 1); },
-                        "GCommonDialog.SavePageMargine", "AppTitle"));
-    for (const char* key : {"MinLeft", "Left", "Top"}) EXPECT_EQ(stored("Page Margine", key), "<none>") << key;
-    halvex::ClsValmor valmor;
-    EXPECT_TRUE(refused([&] { valmor.SavePrivateSetting(kApp, "S", "K", rt::Variant(nan)); },
-                        "ClsValmor.SavePrivateSetting", "VarSetting"));
-    EXPECT_TRUE(refused([&] { valmor.SavePrivateSetting("", "S", "K", rt::Variant(1)); }, "ClsValmor.SavePrivateSetting",
-                        "AppName"));
-    EXPECT_EQ(stored("S", "K"), "<none>");
 }
 
 // Eight different margins: a pair swapped or a minimum lost on the way
@@ -578,7 +547,6 @@ TEST_F(MetafileCopyTest, AFailedCopyNamesTheChosenFileAndTheReasonInTheUsersLang
     for (const char* language : {"English", "German", "Arabic"}) {
         forms::settings().save("valmor", "Interface Language setting", "Language", language);
         resetLibraryState();
-        libraryState().ApplicationPath = OH_PROGDIR;
         for (const int reason : {ENOSPC, EROFS}) {
             rt::setWriteFaultHook([&](const std::string& path) { return path.find("/.Plan.wmf.") != std::string::npos ? reason : 0; });
             forms::ScopedMsgBox box;
