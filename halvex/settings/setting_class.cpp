@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "halvex/interface/enums.h"
