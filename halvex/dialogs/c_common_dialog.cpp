@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "halvex/dialogs/c_memory.h"
+#include "halvex/dialogs/dialog_run.h"
 #include "halvex/dialogs/dialog_text.h"
 #include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/dialogs/global_memory.h"
@@ -11,6 +12,7 @@
 #include "halvex/services/library_state.h"
 #include "halvex/services/member_name.h"
 #include "halvex/services/messages.h"
+#include "outside/quillon/language_text.h"
 #include "platform/forms/common_dialogs.h"
 #include "platform/forms/gdi.h"
 #include "platform/forms/screen.h"
@@ -242,6 +244,21 @@ void cCommonDialog::cdFreeLibrary()
 }
 
 // ---- show operations ----
+
+std::int32_t cCommonDialog::FailedWith()
+{
+    if (!dialogLayer_ || dialogLayer_->APIReturn() == 1) return 0;
+    if (dialogLayer_->ExtendedError() != 0) return dialogLayer_->ExtendedError();
+    // A failure the system gave no extended error for still is one.
+    return dialogLayer_->APIReturn() != 0 ? -1 : 0;
+}
+
+void RaiseIfDialogFailed(cCommonDialog& dialog)
+{
+    const std::int32_t failure = dialog.FailedWith();
+    if (failure == 0) return;
+    rt::raise(5, textLib().GetText(rt::Variant(quillon::TextNo(140479)), {rt::Variant("|1"), rt::Variant(failure)}));
+}
 
 void cCommonDialog::afterFailure()
 {

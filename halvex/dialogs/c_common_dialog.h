@@ -159,6 +159,10 @@ public:
     void ShowFont();
     // The page set-up dialog in millimetres with the eight margins.
     void ShowPageSetup();
+    // After a show operation: the extended error of a dialog that failed
+    // (neither confirmed nor cancelled: the system could not show it), 0
+    // after a confirmed or cancelled one.
+    std::int32_t FailedWith();
     // The print dialog (printer set-up with PD_PRINTSETUP in Flags): hdc,
     // FromPage, ToPage and, confirmed, Copies come back. Error 6 for Copies
     // outside the 16-bit range.

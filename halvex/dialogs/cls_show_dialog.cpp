@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "halvex/dialogs/c_common_dialog.h"
+#include "halvex/dialogs/dialog_run.h"
 #include "halvex/dialogs/dialog_text.h"
 #include "halvex/interface/dialog_enums.h"
 #include "halvex/interface/enums.h"
@@ -12,6 +13,7 @@
 #include "halvex/services/member_name.h"
 #include "halvex/services/messages.h"
 #include "outside/quillon/language_text.h"
+#include "platform/forms/msgbox.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/strings.h"
 
@@ -143,25 +145,40 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
             defaultExt = dialogtext::rightCharacters(FileExtentions.at(0).toString(), 3);
         }
 
-        cCommonDialog& dialog = newHookDialog();
-        dialog.Filter(filter);
-        if (patternCount >= 2) dialog.DefaultExt(defaultExt);
-        dialog.InitDir(initialDir);
-        dialog.CancelError(true);
-        dialog.HookDialog(true);
-        dialog.Flags(kOpenFlags);
-        dialog.hwnd(MeHwnd);
-        dialog.FilterIndex(1);
-        dialog.ShowOpen();
+        // A chosen file of another kind (a name typed with its extension)
+        // is not taken without a word: the user is told why and the dialog
+        // opens again in that file's folder.
+        std::string folder = initialDir;
+        for (;;) {
+            cCommonDialog& dialog = newHookDialog();
+            dialog.Filter(filter);
+            if (patternCount >= 2) dialog.DefaultExt(defaultExt);
+            dialog.InitDir(folder);
+            dialog.CancelError(true);
+            dialog.HookDialog(true);
+            dialog.Flags(kOpenFlags);
+            dialog.hwnd(MeHwnd);
+            dialog.FilterIndex(1);
+            dialog.ShowOpen();
+            RaiseIfDialogFailed(dialog);
+            if (!libraryState().DialogConfirmed) return false;
 
-        // Only a file with the extension of one of the patterns is taken,
-        // whatever the case of its letters.
-        const std::string titleEnd = rt::lcase(dialogtext::rightCharacters(dialog.FileTitle(), 4));
-        bool extensionMatches = false;
-        for (const std::string& pattern : patterns) {
-            if (rt::lcase(dialogtext::rightCharacters(pattern, 4)) == titleEnd) extensionMatches = true;
+            // Only a file with the extension of one of the patterns is
+            // taken, whatever the case of its letters.
+            const std::string titleEnd = rt::lcase(dialogtext::rightCharacters(dialog.FileTitle(), 4));
+            for (const std::string& pattern : patterns) {
+                if (rt::lcase(dialogtext::rightCharacters(pattern, 4)) == titleEnd) return true;
+            }
+            if (patterns.empty()) return false;  // no kind asked for: nothing can be taken
+            quillon::ClsLanguageText& texts = textLib();
+            ShowLibraryMessage(texts.GetText(rt::Variant(quillon::TextNo(140480)),
+                                             {rt::Variant("|1"), rt::Variant(dialog.FileTitle()), rt::Variant("|2"),
+                                              rt::Variant(joined)}),
+                               forms::vbExclamation | texts.MessageBoxFlags(), MessageTitle(texts));
+            std::string name;
+            SeparateFileAndDir(dialog.Filename(), folder, name);
+            libraryState().DialogConfirmed = false;
         }
-        return libraryState().DialogConfirmed && extensionMatches;
     });
 }
 
@@ -187,6 +204,7 @@ bool ClsShowDialog::ShowSaveFile(std::int32_t MeHwnd, std::string& CompleteFileN
         dialog.Flags(kSaveFlags);
         dialog.hwnd(MeHwnd);
         dialog.ShowSave();
+        RaiseIfDialogFailed(dialog);
         return libraryState().DialogConfirmed;
     });
 }

@@ -8,7 +8,9 @@
 // results were copied out; the by-reference arguments are written only on
 // a False result. Errors are reported with the library's error message,
 // after the member's name ("ClsShowDialog.ShowColorDialog: ..."), and give
-// True; nothing is raised to the host. Members are called on the UI
+// True; nothing is raised to the host. A dialog the system could not show
+// (neither confirmed nor cancelled) is such an error, told with its
+// extended error, not taken for a cancel. Members are called on the UI
 // thread only (forms::WrongThreadError otherwise, cls_valmor.h).
 //
 // The font, colour, printer and page dialogs work on the library's current
@@ -48,7 +50,9 @@ public:
     // patterns ("*.PO1", ...) of FileExtentions, an array of any lower
     // bound. A list of two or more patterns gets a heading entry of them
     // all and the default extension of its element 0. The chosen file must
-    // end in the extension of one of the patterns (letter case ignored).
+    // end in the extension of one of the patterns (letter case ignored): a
+    // file of another kind (a name typed with its extension) is named in a
+    // message with the patterns, and the dialog opens again in its folder.
     // False: CompleteFileName the chosen path, UserDir its folder with its
     // separator, UserProda the name without its extension.
     bool ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFileName, const std::string& DataDir,
@@ -85,7 +89,10 @@ public:
                              rt::VArray& MinMargin, rt::VArray& Margin);
     // The colour dialog. False: LngColor the colour chosen.
     bool ShowColorDialog(std::int32_t MeHwnd, std::int32_t& LngColor);
-    // Sets the current font but its height.
+    // Sets the current font but its height. An empty face name, an
+    // escapement outside -3600 to 3600 (tenths of a degree), a weight outside
+    // 0 to 1000 or a colour outside 0x000000 to 0xFFFFFF is reported naming
+    // the argument, and the current font stays as it was.
     void SetFontData(const std::string& StrFontFaceNameNew, std::int32_t LngFontEscapementNew,
                      std::int32_t LngFontWeightNew, bool BlnFontItalicOutNew, bool BlnFontUnderlineOutNew,
                      bool BlnFontStrikeOutNew, std::int32_t LngFont_ColorNew);
@@ -100,7 +107,11 @@ public:
     // Plays the metafile MetaFile_hDC into a metafile file the user chooses
     // (TempFile proposes it), or onto the clipboard when TempFile is empty,
     // with the window extent (cx, -cy) and the y axis flipped.
-    // TargetDevice_hDC keeps the handle of the closed recording.
+    // TargetDevice_hDC keeps the handle of the closed recording. The copy
+    // is recorded beside the chosen file and replaces it only when whole; a
+    // copy that fails is reported naming the chosen file (or the clipboard)
+    // and the system's reason ("No space is left on the device"), in the
+    // interface language, and the earlier file stays.
     void CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice_hDC, std::int32_t lViewsizeCx,
                     std::int32_t lViewsizeCy, std::int32_t lVieworgX, std::int32_t lVieworgY,
                     std::int32_t MetaFile_hDC, const GraphicObject& ObjGraphic);

@@ -9,6 +9,12 @@ namespace halvex {
 class cCommonDialog;
 class GCommonDialog;
 
+// After a show operation of `dialog`: a dialog the system could not show
+// (neither confirmed nor cancelled) raises error 5 with text 140479 and its
+// extended error, so that the member reports it instead of returning as
+// after a cancel.
+void RaiseIfDialogFailed(cCommonDialog& dialog);
+
 // Releases the event sink and the active dialog when a dialog function
 // returns, whichever way it does.
 class DialogRun {

@@ -7,10 +7,17 @@
 // 0 cancelled, 1 confirmed, anything else failed) and extended error, and
 // sets the library-wide DialogConfirmed to its result.
 //
-// The members raise no errors of their own, except error 5 (invalid
-// argument) for a Filename or FileTitle longer than its buffer, before the
-// dialog opens. Cancelling and failing both give False; they differ in
-// APIReturn and ExtendedError.
+// The dialog members raise no errors of their own, except error 5 (invalid
+// argument) for a Filename or FileTitle longer than its buffer and error 6
+// for a page outside the 16-bit range, before the dialog opens. Cancelling
+// and failing both give False; they differ in APIReturn and ExtendedError.
+// The margin members do throw (rt::RuntimeError, docs/hosts.md):
+// GetPageMargine error 9 for an array without one of its elements 1 to 4
+// and 6 for one that is no finite number; SavePageMargine error 5 for an
+// application title the settings store cannot take or a margin that is no
+// finite number, naming the member and the argument, checked for all eight
+// before the first is written; a store that cannot be written its error
+// (75).
 //
 // The print and page set-up members keep the chosen printer (its device
 // mode and names) and the page margins per user and application title in
@@ -219,6 +226,7 @@ public:
     // Error 9 when an array lacks one of the elements 1 to 4.
     void GetPageMargine(std::int32_t PrinterHDc, const std::string& AppTitle, rt::VArray& MinMargin,
                         rt::VArray& Margin);
+    // The eight margins (cm) under AppTitle, all or none (see above).
     void SavePageMargine(const std::string& AppTitle, float LeftMargin, float MinLeftMargin, float RightMargin,
                          float MinRightMargin, float TopMargin, float MinTopMargin, float BottomMargin,
                          float MinBottomMargin);

@@ -12,6 +12,8 @@
 #include "halvex/dialogs/global_memory.h"
 #include "halvex/interface/dialog_enums.h"
 #include "halvex/services/library_state.h"
+#include "halvex/services/member_name.h"
+#include "halvex/services/messages.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/gdi.h"
@@ -115,8 +117,11 @@ bool InstanGraphic::GetTempFilename(const std::string& lpPrefixString, std::int1
 
 std::string InstanGraphic::GetShortPathName(const std::string& strLongPath)
 {
+    // No path at all is the caller's mistake, named as such rather than as
+    // a file without a name.
+    if (strLongPath.empty()) RaiseArgumentError(5, HALVEX_MEMBER(InstanGraphic, GetShortPathName), "strLongPath");
     std::error_code error;
-    if (strLongPath.empty() || !std::filesystem::exists(strLongPath, error)) {
+    if (!std::filesystem::exists(strLongPath, error)) {
         // The missing-file message names CurrentFilePath: this file.
         libraryState().CurrentFilePath = strLongPath;
         rt::raise(53, "File not found: " + strLongPath);

@@ -529,11 +529,30 @@ void GCommonDialog::SavePageMargine(const std::string& AppTitle, float LeftMargi
                                     float RightMargin, float MinRightMargin, float TopMargin, float MinTopMargin,
                                     float BottomMargin, float MinBottomMargin)
 {
-    const std::pair<const char*, float> values[] = {
-        {"MinLeft", MinLeftMargin}, {"MinRight", MinRightMargin}, {"MinTop", MinTopMargin}, {"MinBottom", MinBottomMargin},
-        {"Left", LeftMargin},       {"Right", RightMargin},       {"Top", TopMargin},       {"Bottom", BottomMargin}};
-    for (const auto& [key, value] : values) {
-        SavePrivateSettingValue(AppTitle, kMarginSection, key, rt::Variant(marginText(value)));
+    struct Margin {
+        const char* key;
+        const char* argument;
+        float value;
+    };
+    const Margin values[] = {{"MinLeft", "MinLeftMargin", MinLeftMargin},
+                             {"MinRight", "MinRightMargin", MinRightMargin},
+                             {"MinTop", "MinTopMargin", MinTopMargin},
+                             {"MinBottom", "MinBottomMargin", MinBottomMargin},
+                             {"Left", "LeftMargin", LeftMargin},
+                             {"Right", "RightMargin", RightMargin},
+                             {"Top", "TopMargin", TopMargin},
+                             {"Bottom", "BottomMargin", BottomMargin}};
+    // All eight are checked, and their texts made, before the first is
+    // written: a margin that is no number leaves the stored ones as they were.
+    const char* member = HALVEX_MEMBER(GCommonDialog, SavePageMargine);
+    RequireSettingName(member, "AppTitle", AppTitle);
+    std::vector<std::string> texts;
+    for (const Margin& m : values) {
+        if (!std::isfinite(m.value)) RaiseArgumentError(5, member, m.argument);
+        texts.push_back(marginText(m.value));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SavePrivateSettingValue(AppTitle, kMarginSection, values[i].key, rt::Variant(texts[i]));
     }
 }
 

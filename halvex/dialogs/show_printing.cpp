@@ -12,6 +12,7 @@
 
 #include "halvex/dialogs/c_common_dialog.h"
 #include "halvex/dialogs/cls_show_dialog.h"
+#include "halvex/dialogs/dialog_run.h"
 #include "halvex/dialogs/frm_auftrag.h"
 #include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/dialogs/instan_graphic.h"
@@ -22,6 +23,7 @@
 #include "halvex/services/library_state.h"
 #include "halvex/services/member_name.h"
 #include "halvex/services/step_errors.h"
+#include "halvex/settings/settings_files.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/control.h"
 #include "platform/forms/locale.h"
@@ -54,10 +56,23 @@ void removeIfExists(const std::string& path)
     std::filesystem::remove(path, ignored);
 }
 
+// A failed copy as the user is told it: the file the user chose (never the
+// copy's own file beside it), or the clipboard in clipboard mode, and the
+// system's reason, both from the text tables.
+[[noreturn]] void raiseCopyFailed(const std::string& chosen, int errnoValue)
+{
+    quillon::ClsLanguageText& texts = textLib();
+    const std::string what = chosen.empty()
+                                 ? texts.GetText(rt::Variant(quillon::TextNo(140471)))
+                                 : texts.GetText(rt::Variant(quillon::TextNo(140320)), {rt::Variant("|1"), rt::Variant(chosen)});
+    const std::string reason = SystemReasonText(errnoValue);
+    rt::raise(75, reason.empty() ? what : what + " " + reason);
+}
+
 // A new empty file beside `target` (".<name>.<n>.wmf" in its folder), made
-// here so that no file of the user's is taken; error 75 when the folder
-// takes none.
-std::string newFileBeside(const std::string& target)
+// here so that no file of the user's is taken; error 75 naming `chosen`
+// when the folder takes none.
+std::string newFileBeside(const std::string& target, const std::string& chosen)
 {
     const std::filesystem::path at(target);
     for (int n = 0; n < 100; ++n) {
@@ -69,11 +84,9 @@ std::string newFileBeside(const std::string& target)
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST) {
-            rt::raise(75, "Path/File access error: " + target + " (" + std::generic_category().message(errno) + ")");
-        }
+        if (errno != EEXIST) raiseCopyFailed(chosen, errno);
     }
-    rt::raise(75, "Path/File access error: " + target);
+    raiseCopyFailed(chosen, EEXIST);
 }
 
 }  // namespace
@@ -97,6 +110,7 @@ bool ClsShowDialog::ShowFontDialog(std::int32_t MeHwnd, bool BlnShowSize)
         dialog.hwnd(MeHwnd);
         dialog.ShowSize(BlnShowSize);
         dialog.ShowFont();
+        RaiseIfDialogFailed(dialog);
         if (libraryState().DialogConfirmed) {
             font.FontHeight = static_cast<float>(dialog.FontSize());
             font.FontFaceName = dialog.FontName();
@@ -193,6 +207,7 @@ bool ClsShowDialog::ShowColorDialog(std::int32_t MeHwnd, std::int32_t& LngColor)
         dialog.hwnd(MeHwnd);
         dialog.Color(LngColor);
         dialog.ShowColor();
+        RaiseIfDialogFailed(dialog);
         if (libraryState().DialogConfirmed) {
             LngColor = dialog.Color();
             return true;
@@ -205,6 +220,13 @@ void ClsShowDialog::SetFontData(const std::string& StrFontFaceNameNew, std::int3
                                 std::int32_t LngFontWeightNew, bool BlnFontItalicOutNew, bool BlnFontUnderlineOutNew,
                                 bool BlnFontStrikeOutNew, std::int32_t LngFont_ColorNew)
 {
+    // All seven are checked before any is stored: a value no font can have
+    // is reported naming the argument, and the current font stays whole.
+    const char* member = HALVEX_MEMBER(ClsShowDialog, SetFontData);
+    if (rt::trim(StrFontFaceNameNew).empty()) return ReportArgumentError(5, member, "StrFontFaceNameNew");
+    if (!IsFontEscapement(LngFontEscapementNew)) return ReportArgumentError(5, member, "LngFontEscapementNew");
+    if (!IsFontWeight(LngFontWeightNew)) return ReportArgumentError(5, member, "LngFontWeightNew");
+    if (!IsColorValue(LngFont_ColorNew)) return ReportArgumentError(5, member, "LngFont_ColorNew");
     CurrentFontRecord& font = libraryState().CurrentFont;
     font.FontFaceName = StrFontFaceNameNew;
     font.FontEscapement = LngFontEscapementNew;
@@ -321,7 +343,7 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
             // replaces it only when whole: a failed copy leaves it as it was.
             target = SaveTarget(chosen);
             RequireRegularFileOrNothing(target);
-            file = newFileBeside(target);
+            file = newFileBeside(target, chosen);
             ours = true;
         }
         std::error_code error;
@@ -330,8 +352,9 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
             return;
         }
         file = graphic.GetShortPathName(file);
+        errno = 0;
         recording = TargetDevice_hDC = gdi::CreateMetaFileA(file);
-        if (recording == 0) rt::raise(75, "Path/File access error: " + file);
+        if (recording == 0) raiseCopyFailed(TempFile, errno);
         gdi::SetWindowExtEx(recording, lViewsizeCx, -lViewsizeCy, nullptr);
         gdi::SetWindowOrgEx(recording, lVieworgX, rt::CLng(yOrigin), nullptr);
         // A metafile that cannot be played (a stale handle, a damaged
@@ -339,16 +362,21 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
         if (gdi::PlayMetaFile(recording, MetaFile_hDC) == 0) {
             rt::raise(5, textLib().GetText(rt::Variant(quillon::TextNo(140282))));
         }
+        errno = 0;
         const std::int32_t metafile = gdi::CloseMetaFile(recording);
         recording = 0;
-        if (metafile == 0) rt::raise(75, "Path/File access error: " + file);
+        if (metafile == 0) raiseCopyFailed(TempFile, errno);
         gdi::DeleteMetaFile(metafile);
         if (clipboardMode) {
             std::string title = ObjGraphic.Caption();
             graphic.SetMetaToClp(file, lViewsizeCx, lViewsizeCy, title);
             removeIfExists(file);
         } else {
-            ReplaceKeepingMode(file, target);
+            try {
+                ReplaceKeepingMode(file, target);
+            } catch (const rt::RuntimeError&) {
+                raiseCopyFailed(TempFile, errno);
+            }
             ours = false;
         }
         screen.MousePointer(forms::vbDefault);

@@ -18,8 +18,15 @@ void ClsValmor::HelpTitle(const std::string& value) { libraryState().HelpTitle =
 
 std::string ClsValmor::ResolveString(const std::string& StrWithMacro, rt::VArray& varReplacements)
 {
-    return AsMember(HALVEX_MEMBER(ClsValmor, ResolveString),
-                    [&] { return halvex::ResolveString(StrWithMacro, varReplacements); });
+    const char* member = HALVEX_MEMBER(ClsValmor, ResolveString);
+    return AsMember(member, [&] {
+        // Pairs, name then value: an element left over is a name without its
+        // value, the caller's mistake, refused rather than left in the text.
+        const std::int64_t upper = varReplacements.ubound();
+        if (upper >= 1 && (upper - varReplacements.lbound() + 1) % 2 != 0)
+            RaiseArgumentError(5, member, "varReplacements");
+        return halvex::ResolveString(StrWithMacro, varReplacements);
+    });
 }
 
 rt::Variant ClsValmor::TextInf() const { return libraryState().FileTypeText; }

@@ -40,7 +40,9 @@ public:
     std::string HelpTitle() const;
     void HelpTitle(const std::string& value);
 
-    // StrWithMacro with the pairs of varReplacements put in.
+    // StrWithMacro with the pairs of varReplacements put in. A list of an odd
+    // number of elements (a name without its value) raises error 5 naming
+    // varReplacements.
     std::string ResolveString(const std::string& StrWithMacro, rt::VArray& varReplacements);
 
     // Kind of the current file (FileTypeText): a copy, number or text as
@@ -115,10 +117,17 @@ public:
     void HelpMsg(const std::string& HelpTitle1);
     // Path of the help folder of StrHelpProgram in the stored help language;
     // also the new AppHelpFile. The default "mirva" is the help of the
-    // library's own dialogs, shipped in the program folder.
+    // library's own dialogs, shipped in the program folder. A name that is
+    // empty, holds "/" or "\" or is "." or ".." (a folder outside the help
+    // folder) raises error 5 naming StrHelpProgram; AppHelpFile stays.
     std::string GetHelpFileName(const std::string& StrHelpProgram = "mirva");
     // Per-user settings; Booleans stored as "-1" and "0". GetPrivateSetting
     // never fails and gives VarSetting when nothing usable is stored.
+    // SavePrivateSetting checks before it writes: an empty name or one
+    // holding "/" or "\" raises error 5, a value without a text form (NaN,
+    // an infinity) its error (6), each naming the member and the argument; a
+    // write that fails raises error 75 naming the member, the file and the
+    // reason.
     void SavePrivateSetting(const std::string& AppName, const std::string& StrSection,
                             const std::string& StrKey, const rt::Variant& VarSetting);
     rt::Variant GetPrivateSetting(const std::string& AppName, const std::string& StrSection,

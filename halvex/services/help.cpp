@@ -154,7 +154,7 @@ void ShowHelpTopic(std::int32_t /*ownerHwnd*/, const std::string& topic, std::in
             quillon::ClsLanguageText& texts = textLib();
             forms::screen().MousePointer(forms::vbDefault);
             ShowLibraryMessage(texts.GetText(rt::Variant(quillon::TextNo(140252)), {rt::Variant("|1"), rt::Variant(page)}),
-                          forms::vbInformation | texts.MessageBoxFlags(), forms::app().Title);
+                          forms::vbInformation | texts.MessageBoxFlags(), MessageTitle(texts));
         };
         state.HelpWindowHandle =
             forms::desktop().openUrl(HelpPageUrl(address), noViewer) ? kDesktopHelpWindow : 0;
@@ -177,7 +177,7 @@ void ShowHelpPopup(const std::string& title)
     std::string prompt = texts.GetText(rt::Variant(text));
     forms::screen().MousePointer(forms::vbDefault);
     // The popup takes the reading order of the interface language.
-    ShowLibraryMessage(prompt, forms::vbOKOnly | texts.MessageBoxFlags(), title);
+    ShowLibraryMessage(prompt, forms::vbOKOnly | texts.MessageBoxFlags(), title.empty() ? MessageTitle(texts) : title);
 }
 
 }  // namespace halvex

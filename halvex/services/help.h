@@ -52,7 +52,8 @@ void CloseHelpProg();
 std::string HelpPageUrl(const std::string& address);
 
 // The short help popup of a dialog: the title, a colon, an empty line and
-// HelpText, in a message box in the interface language's reading order.
+// HelpText, in a message box in the interface language's reading order,
+// titled with the title (MessageTitle when it is empty).
 void ShowHelpPopup(const std::string& title);
 
 }  // namespace halvex

@@ -202,7 +202,7 @@ bool CheckInputType(forms::Control& control, std::int16_t mode, double max, doub
     };
 
     if (value.empty()) {
-        value = "0";
+        value.assign(1, '0');
         ignoringRuntimeErrors([&] {
             control.Text("0");
             value = control.Text();

@@ -1,6 +1,8 @@
 #include "halvex/services/messages.h"
 
+#include <cerrno>
 #include <cmath>
+#include <system_error>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -14,6 +16,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/settings.h"
 #include "platform/forms/ui_thread.h"
 #include "platform/runtime/paths.h"
 
@@ -247,6 +250,50 @@ void RaiseArgumentError(std::int32_t number, const std::string& member, const st
         // Without the text the names alone still say where.
     }
     rt::raise(number, description);
+}
+
+std::string SystemReasonText(int errnoValue)
+{
+    if (errnoValue == 0) return std::string();
+    std::int32_t number = 0;
+    switch (errnoValue) {
+        case ENOSPC:
+        case EDQUOT: number = 140472; break;
+        case EACCES:
+        case EPERM: number = 140473; break;
+        case EROFS: number = 140474; break;
+        case ENOENT:
+        case ENOTDIR: number = 140475; break;
+        case ENAMETOOLONG: number = 140476; break;
+        case EIO: number = 140477; break;
+        default: break;
+    }
+    const std::string system = std::generic_category().message(errnoValue);
+    try {
+        quillon::ClsLanguageText& texts = textLib();
+        if (number != 0) return texts.GetText(rt::Variant(TextNo(number)));
+        return texts.GetText(rt::Variant(TextNo(140478)), {rt::Variant("|1"), rt::Variant(system)});
+    } catch (const rt::RuntimeError&) {
+        return system;  // without the texts the system's own words still say why
+    }
+}
+
+void ReportArgumentError(std::int32_t number, const std::string& member, const std::string& argument)
+{
+    try {
+        RaiseArgumentError(number, member, argument);
+    } catch (const rt::RuntimeError&) {
+        ReportMemberErrorQuietly(member);
+    }
+}
+
+void RequireSettingName(const std::string& member, const std::string& argument, const std::string& name)
+{
+    try {
+        forms::checkSettingName(name, argument);
+    } catch (const rt::RuntimeError&) {
+        RaiseArgumentError(5, member, argument);
+    }
 }
 
 float SingleArgument(const rt::VArray& array, std::int32_t index, const std::string& member,

@@ -125,6 +125,22 @@ std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int
 // range".
 [[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument);
 
+// Why the system refused a file, for the user: the errno value's reason from
+// the text tables (no space left, permission denied, read-only file system,
+// missing folder, name too long, input/output error), any other as the
+// system's own text after text 140478. "" for 0.
+std::string SystemReasonText(int errnoValue);
+
+// RaiseArgumentError's error shown instead of raised, for the members that
+// report their errors and return to the host whatever happens.
+void ReportArgumentError(std::int32_t number, const std::string& member, const std::string& argument);
+
+// Raises error 5 through RaiseArgumentError, naming the member and
+// `argument`, unless `name` is usable as an application, section or key
+// name of the settings store (not empty, no "/" or "\"), so that a member
+// refuses a bad name before it writes anything.
+void RequireSettingName(const std::string& member, const std::string& argument, const std::string& name);
+
 // Element `index` of the caller's array argument `argument`, taken by
 // `take` (a conversion of rt::Variant, &rt::Variant::toSingle): an element
 // that is missing (9) or cannot be taken (13, 6) raises that error through

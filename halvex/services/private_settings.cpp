@@ -7,16 +7,16 @@
 
 namespace halvex {
 
+std::string SettingText(const rt::Variant& value)
+{
+    if (value.type() == rt::VarType::Boolean) return value.toBool() ? "-1" : "0";
+    return value.toString();
+}
+
 void SavePrivateSettingValue(const std::string& app, const std::string& section,
                              const std::string& key, const rt::Variant& value)
 {
-    std::string text;
-    if (value.type() == rt::VarType::Boolean) {
-        text = value.toBool() ? "-1" : "0";
-    } else {
-        text = value.toString();
-    }
-    forms::settings().save(app, section, key, text);
+    forms::settings().save(app, section, key, SettingText(value));
 }
 
 rt::Variant GetPrivateSettingValue(const std::string& app, const std::string& section,

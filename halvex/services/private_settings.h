@@ -15,6 +15,10 @@ namespace halvex {
 void SavePrivateSettingValue(const std::string& app, const std::string& section,
                              const std::string& key, const rt::Variant& value);
 
+// The text SavePrivateSettingValue stores for `value`; a value without a
+// text form (NaN, an infinity, an object) raises its error.
+std::string SettingText(const rt::Variant& value);
+
 // The value stored under (app, section, key); never fails. With a Boolean
 // default the stored text is read as a truth value ("-1", "0", "True",
 // "False", any number) and a Boolean comes back; with any other default the

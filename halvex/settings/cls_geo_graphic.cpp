@@ -8,6 +8,7 @@
 #include "halvex/services/library_state.h"
 #include "halvex/services/messages.h"
 #include "halvex/services/step_errors.h"
+#include "halvex/settings/settings_files.h"
 #include "platform/forms/display.h"
 #include "platform/forms/gdi.h"
 #include "platform/forms/types.h"
@@ -59,13 +60,25 @@ private:
 }  // namespace
 
 float ClsGeoGraphic::FontHeight() const { return font().FontHeight; }
-void ClsGeoGraphic::FontHeight(float value) { font().FontHeight = value; }
+void ClsGeoGraphic::FontHeight(float value)
+{
+    if (!IsMeasure(value)) return ReportArgumentError(5, HALVEX_MEMBER(ClsGeoGraphic, FontHeight), "value");
+    font().FontHeight = value;
+}
 std::int32_t ClsGeoGraphic::FontEscapement() const { return font().FontEscapement; }
 void ClsGeoGraphic::FontEscapement(std::int32_t value) { font().FontEscapement = value; }
 std::int32_t ClsGeoGraphic::FontWeight() const { return font().FontWeight; }
-void ClsGeoGraphic::FontWeight(std::int32_t value) { font().FontWeight = value; }
+void ClsGeoGraphic::FontWeight(std::int32_t value)
+{
+    if (!IsFontWeight(value)) return ReportArgumentError(5, HALVEX_MEMBER(ClsGeoGraphic, FontWeight), "value");
+    font().FontWeight = value;
+}
 std::int32_t ClsGeoGraphic::Font_Color() const { return font().Font_Color; }
-void ClsGeoGraphic::Font_Color(std::int32_t value) { font().Font_Color = value; }
+void ClsGeoGraphic::Font_Color(std::int32_t value)
+{
+    if (!IsColorValue(value)) return ReportArgumentError(5, HALVEX_MEMBER(ClsGeoGraphic, Font_Color), "value");
+    font().Font_Color = value;
+}
 bool ClsGeoGraphic::FontItalicOut() const { return font().FontItalicOut; }
 void ClsGeoGraphic::FontItalicOut(bool value) { font().FontItalicOut = value; }
 bool ClsGeoGraphic::FontUnderlineOut() const { return font().FontUnderlineOut; }

@@ -17,6 +17,10 @@ namespace halvex {
 
 class ClsGeoGraphic {
 public:
+    // The current font. A height that is no finite number or below 0, a
+    // weight outside 0 to 1000 and a colour outside 0x000000 to 0xFFFFFF
+    // are refused with the library's error message naming the member; the
+    // current value stays.
     float FontHeight() const;
     void FontHeight(float value);
     std::int32_t FontEscapement() const;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "halvex/services/library_files.h"
 #include "halvex/services/library_state.h"
@@ -302,10 +304,21 @@ std::string ClsInerfaceSetting::RecentFileI(const std::string& AppTitle, std::in
 bool ClsInerfaceSetting::SetFileAtTheTopList(const std::string& LastFileName, const std::string& AppTitle,
                                              std::vector<RecentMnuData>& mnuFile)
 {
+    const char* member = HALVEX_MEMBER(ClsInerfaceSetting, SetFileAtTheTopList);
+    if (trimmedUpper(LastFileName).empty()) {
+        // No file to put on top: refused with a word, the stored list and
+        // the menu stay as they are.
+        try {
+            RaiseArgumentError(5, member, "LastFileName");
+        } catch (const rt::RuntimeError&) {
+            reportTrapped(member);
+        }
+        Set_RecentFile(AppTitle, mnuFile);
+        return true;
+    }
     try {
         // A menu without its five records is refused before the list changes.
-        if (mnuFile.size() < 5) RaiseArgumentError(9, HALVEX_MEMBER(ClsInerfaceSetting, SetFileAtTheTopList),
-                                                   "mnuFile");
+        if (mnuFile.size() < 5) RaiseArgumentError(9, member, "mnuFile");
         std::vector<std::string> list;
         if (ReadRecentFiles(AppTitle, list)) return true;
         list[0] = LastFileName;
@@ -358,8 +371,8 @@ void ClsInerfaceSetting::Set_RecentFile(const std::string& AppTitle, std::vector
 // of either is refused, naming it, instead of placing the form by defaults.
 static void requirePlacementNames(const char* member, const std::string& AppTitle, const std::string& StrSection)
 {
-    if (AppTitle.empty()) RaiseArgumentError(5, member, "AppTitle");
-    if (StrSection.empty()) RaiseArgumentError(5, member, "StrSection");
+    RequireSettingName(member, "AppTitle", AppTitle);
+    RequireSettingName(member, "StrSection", StrSection);
 }
 
 void ClsInerfaceSetting::SaveFormSetting(IPlacedForm& ObjFrm, const std::string& AppTitle,
@@ -368,12 +381,14 @@ void ClsInerfaceSetting::SaveFormSetting(IPlacedForm& ObjFrm, const std::string&
     requirePlacementNames(HALVEX_MEMBER(ClsInerfaceSetting, SaveFormSetting), AppTitle, StrSection);
     const std::int16_t state = ObjFrm.WindowState();
     if (state == 1) return;
-    SavePrivateSettingValue(AppTitle, StrSection, "WindowState", rt::Variant(state));
-    if (state == 2) return;
-    SavePrivateSettingValue(AppTitle, StrSection, "MainLeft", rt::Variant(ObjFrm.Left()));
-    SavePrivateSettingValue(AppTitle, StrSection, "MainTop", rt::Variant(ObjFrm.Top()));
-    SavePrivateSettingValue(AppTitle, StrSection, "MainWidth", rt::Variant(ObjFrm.Width()));
-    SavePrivateSettingValue(AppTitle, StrSection, "MainHeight", rt::Variant(ObjFrm.Height()));
+    // Everything asked of the host's form before the first write: a form
+    // that fails leaves the stored placement whole.
+    std::vector<std::pair<const char*, std::int32_t>> values = {{"WindowState", state}};
+    if (state != 2) {
+        values.insert(values.end(), {{"MainLeft", ObjFrm.Left()}, {"MainTop", ObjFrm.Top()},
+                                     {"MainWidth", ObjFrm.Width()}, {"MainHeight", ObjFrm.Height()}});
+    }
+    for (const auto& [key, value] : values) SavePrivateSettingValue(AppTitle, StrSection, key, rt::Variant(value));
 }
 
 void ClsInerfaceSetting::GetFormSetting(IPlacedForm& ObjFrm, const std::string& AppTitle,

@@ -164,7 +164,10 @@ private:
         CurrentFontRecord& font = libraryState().CurrentFont;
         font.FontHeight = 12;
         ClsShowDialog facade;
-        facade.SetFontData(s.SettingFontFaceNames.at(item()), s.SettingFontEscapements.at(item()),
+        // An item without a face (a record that gave none) starts from the
+        // standard face, which SetFontData takes.
+        const std::string& face = s.SettingFontFaceNames.at(item());
+        facade.SetFontData(face.empty() ? text(TextNo(160017)) : face, s.SettingFontEscapements.at(item()),
                            s.SettingFontWeights.at(item()), s.SettingFontItalic.at(item()),
                            s.SettingFontUnderline.at(item()), s.SettingFontStrikeOut.at(item()),
                            s.SettingFontColors.at(item()));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "halvex/interface/enums.h"
@@ -176,9 +177,9 @@ void reportTrapped(SettingsFamily family)
     ReportMemberErrorQuietly(showMember(family));
 }
 
-// A program kind that is no member of MirvaPrograms (0, none set yet,
-// included) has no settings: the member is refused, naming it, instead of
-// handing back empty arrays without a word.
+// A program kind that is no member of MirvaPrograms has no settings: the
+// member is refused, naming it, instead of handing back empty arrays
+// without a word.
 void requireProgramKind(const std::string& member)
 {
     const std::int32_t kind = libraryState().ProgramKind;
@@ -193,6 +194,24 @@ void requireSameLength(const std::string& member, std::size_t size,
     for (const auto& [otherSize, name] : others) {
         if (otherSize != size) RaiseArgumentError(5, member, name);
     }
+}
+
+// The steps every Read member shares: the checks of the call, then the
+// family's reading procedure. A call refused by its checks is reported
+// under the member's name, as the Show members report theirs, and the
+// family's defaults fill the host's arrays (an item beyond a shorter array
+// is skipped); nothing is thrown to the host.
+void runRead(const std::string& member, const std::function<void()>& check, const std::function<void()>& read,
+             const std::function<void()>& defaults)
+{
+    try {
+        check();
+    } catch (const rt::RuntimeError&) {
+        ReportMemberErrorQuietly(member);
+        defaults();
+        return;
+    }
+    read();
 }
 
 // The steps every Show member shares around its family's own ones. `load`
@@ -221,6 +240,9 @@ void runShow(std::size_t arraySize, SettingsFamily family, const std::function<v
     try {
         screen.MousePointer(forms::vbHourglass);
         requireProgramKind(showMember(family));
+        // Kind 0: MirvaProg not set yet, no item to name and nothing a Save
+        // could write.
+        if (libraryState().ProgramKind == 0) RaiseArgumentError(5, showMember(family), "MirvaProg");
         const std::size_t n = arraySize > 0 ? arraySize - 1 : 0;
         s.SettingItemCount = rt::toIntegerChecked(static_cast<long long>(n));
         RefreshSettingsDir();
@@ -246,14 +268,20 @@ void copyItems(std::vector<T>& to, const std::vector<U>& from, std::size_t n)
     for (std::size_t k = 1; k <= n && k < from.size(); ++k) to[k] = static_cast<T>(from[k]);
 }
 
-// copyItems for a measure of the host's: a value that is no finite number
-// (NaN, an infinity) is refused naming the member and the argument before
-// the dialog opens.
-void copyMeasures(std::vector<float>& to, const std::vector<float>& from, std::size_t n, const char* member,
-                  const char* argument)
+// copyItems for values a settings file keeps: a value that is no finite
+// number (NaN, an infinity) is refused with error 6, one the family's
+// reader would not take back (settings_files.h) with error 5, each naming
+// the member and the argument before the dialog opens.
+template <class T, class U, class Valid>
+void copyValid(std::vector<T>& to, const std::vector<U>& from, std::size_t n, const char* member, const char* argument,
+               Valid valid)
 {
     for (std::size_t k = 1; k <= n && k < from.size(); ++k) {
-        if (!std::isfinite(from[k])) RaiseArgumentError(6, member, argument + ("(" + std::to_string(k) + ")"));
+        const std::string element = argument + ("(" + std::to_string(k) + ")");
+        if constexpr (std::is_floating_point_v<U>) {
+            if (!std::isfinite(from[k])) RaiseArgumentError(6, member, element);
+        }
+        if (!valid(from[k])) RaiseArgumentError(5, member, element);
     }
     copyItems(to, from, n);
 }
@@ -291,13 +319,10 @@ void SettingClass::ShowLineSetting(std::vector<std::int32_t>& color_Value, std::
     runShow(
         color_Value.size(), SettingsFamily::Line,
         [&](std::size_t n) {
-            copyItems(s.SettingColors, color_Value, n);
-            s.SettingLineStyles.assign(n + 1, 0);
-            for (std::size_t k = 1; k <= n && k < Style_Line.size(); ++k)
-                s.SettingLineStyles[k] = IntegerArgument(Style_Line[k], HALVEX_MEMBER(SettingClass, ShowLineSetting),
-                                                         "Style_Line");
-            copyMeasures(s.SettingLineWidths, Thickness_Line, n, HALVEX_MEMBER(SettingClass, ShowLineSetting),
-                         "Thickness_Line");
+            const char* member = HALVEX_MEMBER(SettingClass, ShowLineSetting);
+            copyValid(s.SettingColors, color_Value, n, member, "color_Value", IsLineColor);
+            copyValid(s.SettingLineStyles, Style_Line, n, member, "Style_Line", IsLineStyle);
+            copyValid(s.SettingLineWidths, Thickness_Line, n, member, "Thickness_Line", IsMeasure);
         },
         [] { showLineDialog(); },
         [&] {
@@ -310,24 +335,36 @@ void SettingClass::ShowLineSetting(std::vector<std::int32_t>& color_Value, std::
 void SettingClass::ReadLineSetting(std::vector<std::int32_t>& color_Value, std::vector<std::int32_t>& Style_Line,
                                    std::vector<float>& Thickness_Line)
 {
-    requireProgramKind(HALVEX_MEMBER(SettingClass, ReadLineSetting));
-    requireSameLength(HALVEX_MEMBER(SettingClass, ReadLineSetting), color_Value.size(),
-                      {{Style_Line.size(), "Style_Line"}, {Thickness_Line.size(), "Thickness_Line"}});
-    ReadLineFile(LineArrays{color_Value, Style_Line, Thickness_Line});
+    const std::string member = HALVEX_MEMBER(SettingClass, ReadLineSetting);
+    const LineArrays arrays{color_Value, Style_Line, Thickness_Line};
+    runRead(
+        member,
+        [&] {
+            requireProgramKind(member);
+            requireSameLength(member, color_Value.size(),
+                              {{Style_Line.size(), "Style_Line"}, {Thickness_Line.size(), "Thickness_Line"}});
+        },
+        [&] { ReadLineFile(arrays); }, [&] { DefaultLineSettings(arrays); });
 }
 
 void SettingClass::ShowPaintSetting(std::vector<std::int32_t>& color_Value)
 {
     SettingsWorkingState& s = settingsState();
     runShow(
-        color_Value.size(), SettingsFamily::Paint, [&](std::size_t n) { copyItems(s.SettingColors, color_Value, n); },
+        color_Value.size(), SettingsFamily::Paint,
+        [&](std::size_t n) {
+            copyValid(s.SettingColors, color_Value, n, HALVEX_MEMBER(SettingClass, ShowPaintSetting), "color_Value",
+                      IsColorValue);
+        },
         [] { showPaintDialog(); }, [&] { copyBackItems(color_Value, s.SettingColors); });
 }
 
 void SettingClass::ReadPaintSetting(std::vector<std::int32_t>& color_Value)
 {
-    requireProgramKind(HALVEX_MEMBER(SettingClass, ReadPaintSetting));
-    ReadPaintFile(color_Value);
+    const std::string member = HALVEX_MEMBER(SettingClass, ReadPaintSetting);
+    runRead(
+        member, [&] { requireProgramKind(member); }, [&] { ReadPaintFile(color_Value); },
+        [&] { DefaultPaintColors(color_Value); });
 }
 
 void SettingClass::ShowOrdinateSetting(std::vector<float>& SngOrdinateVal)
@@ -336,8 +373,8 @@ void SettingClass::ShowOrdinateSetting(std::vector<float>& SngOrdinateVal)
     runShow(
         SngOrdinateVal.size(), SettingsFamily::Ordinate,
         [&](std::size_t n) {
-            copyMeasures(s.SettingOrdinates, SngOrdinateVal, n, HALVEX_MEMBER(SettingClass, ShowOrdinateSetting),
-                         "SngOrdinateVal");
+            copyValid(s.SettingOrdinates, SngOrdinateVal, n, HALVEX_MEMBER(SettingClass, ShowOrdinateSetting),
+                      "SngOrdinateVal", IsMeasure);
         },
         [] { showOrdinateDialog(); },
         [&] { copyBackItems(SngOrdinateVal, s.SettingOrdinates); });
@@ -345,8 +382,10 @@ void SettingClass::ShowOrdinateSetting(std::vector<float>& SngOrdinateVal)
 
 void SettingClass::ReadOrdinateSetting(std::vector<float>& SngOrdinateVal)
 {
-    requireProgramKind(HALVEX_MEMBER(SettingClass, ReadOrdinateSetting));
-    ReadOrdinateFile(SngOrdinateVal);
+    const std::string member = HALVEX_MEMBER(SettingClass, ReadOrdinateSetting);
+    runRead(
+        member, [&] { requireProgramKind(member); }, [&] { ReadOrdinateFile(SngOrdinateVal); },
+        [&] { DefaultOrdinateValues(SngOrdinateVal); });
 }
 
 void SettingClass::ShowFontSetting(std::vector<std::string>& StrFontFaceName, std::vector<float>& SngFontSize,
@@ -361,14 +400,14 @@ void SettingClass::ShowFontSetting(std::vector<std::string>& StrFontFaceName, st
         [&](std::size_t n) {
             s.FontNameChangeable = FontNameFlagInput != nullptr && *FontNameFlagInput;
             copyItems(s.SettingFontFaceNames, StrFontFaceName, n);
-            copyMeasures(s.SettingFontSizes, SngFontSize, n, HALVEX_MEMBER(SettingClass, ShowFontSetting),
-                         "SngFontSize");
-            copyItems(s.SettingFontEscapements, LngFontEscapement, n);
-            copyItems(s.SettingFontWeights, LngFontWeight, n);
+            const char* member = HALVEX_MEMBER(SettingClass, ShowFontSetting);
+            copyValid(s.SettingFontSizes, SngFontSize, n, member, "SngFontSize", IsFontSize);
+            copyValid(s.SettingFontEscapements, LngFontEscapement, n, member, "LngFontEscapement", IsFontEscapement);
+            copyValid(s.SettingFontWeights, LngFontWeight, n, member, "LngFontWeight", IsFontWeight);
             copyItems(s.SettingFontItalic, BlnFontItalicOut, n);
             copyItems(s.SettingFontUnderline, BlnFontUnderlineOut, n);
             copyItems(s.SettingFontStrikeOut, BlnFontStrikeOut, n);
-            copyItems(s.SettingFontColors, LngFont_Color, n);
+            copyValid(s.SettingFontColors, LngFont_Color, n, member, "LngFont_Color", IsColorValue);
         },
         [] { showFontDialog(); },
         [&] {
@@ -388,14 +427,20 @@ void SettingClass::ReadFontSetting(std::vector<std::string>& StrFontFaceName, st
                                    std::vector<bool>& BlnFontItalicOut, std::vector<bool>& BlnFontUnderlineOut,
                                    std::vector<bool>& BlnFontStrikeOut, std::vector<std::int32_t>& LngFont_Color)
 {
-    requireProgramKind(HALVEX_MEMBER(SettingClass, ReadFontSetting));
-    requireSameLength(HALVEX_MEMBER(SettingClass, ReadFontSetting), StrFontFaceName.size(),
-                      {{SngFontSize.size(), "SngFontSize"}, {LngFontEscapement.size(), "LngFontEscapement"},
-                       {LngFontWeight.size(), "LngFontWeight"}, {BlnFontItalicOut.size(), "BlnFontItalicOut"},
-                       {BlnFontUnderlineOut.size(), "BlnFontUnderlineOut"}, {BlnFontStrikeOut.size(), "BlnFontStrikeOut"},
-                       {LngFont_Color.size(), "LngFont_Color"}});
-    ReadFontFile(FontArrays{StrFontFaceName, SngFontSize, LngFontEscapement, LngFontWeight, BlnFontItalicOut,
-                            BlnFontUnderlineOut, BlnFontStrikeOut, LngFont_Color});
+    const std::string member = HALVEX_MEMBER(SettingClass, ReadFontSetting);
+    const FontArrays arrays{StrFontFaceName,  SngFontSize,         LngFontEscapement, LngFontWeight,
+                            BlnFontItalicOut, BlnFontUnderlineOut, BlnFontStrikeOut,  LngFont_Color};
+    runRead(
+        member,
+        [&] {
+            requireProgramKind(member);
+            requireSameLength(member, StrFontFaceName.size(),
+                              {{SngFontSize.size(), "SngFontSize"}, {LngFontEscapement.size(), "LngFontEscapement"},
+                               {LngFontWeight.size(), "LngFontWeight"}, {BlnFontItalicOut.size(), "BlnFontItalicOut"},
+                               {BlnFontUnderlineOut.size(), "BlnFontUnderlineOut"},
+                               {BlnFontStrikeOut.size(), "BlnFontStrikeOut"}, {LngFont_Color.size(), "LngFont_Color"}});
+        },
+        [&] { ReadFontFile(arrays); }, [&] { DefaultFontSettings(arrays); });
 }
 
 void SettingClass::ShowDisplayVal(std::vector<bool>& BlnDisplayVal)
@@ -409,8 +454,10 @@ void SettingClass::ShowDisplayVal(std::vector<bool>& BlnDisplayVal)
 
 void SettingClass::ReadDisplayVal(std::vector<bool>& BlnDisplayVal)
 {
-    requireProgramKind(HALVEX_MEMBER(SettingClass, ReadDisplayVal));
-    ReadDisplayFile(BlnDisplayVal);
+    const std::string member = HALVEX_MEMBER(SettingClass, ReadDisplayVal);
+    runRead(
+        member, [&] { requireProgramKind(member); }, [&] { ReadDisplayFile(BlnDisplayVal); },
+        [&] { DefaultDisplayValues(BlnDisplayVal); });
 }
 
 }  // namespace halvex

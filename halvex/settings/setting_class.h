@@ -7,7 +7,21 @@
 // Arrays are 1-based (element 0 unused); N, the number of items, is the
 // size of the first array less one. Every member reports its own errors
 // with the library's error message and always succeeds towards the host;
-// after an error of a Show member the host's arrays are as they came in.
+// nothing is thrown to it (a call from another thread than the UI thread
+// excepted, docs/hosts.md). After an error of a Show member the host's
+// arrays are as they came in.
+//
+// A Read member called for a program kind outside MirvaPrograms, or the
+// line and font reads with arrays of unequal length, report the call
+// (naming the member and "MirvaProg" or the array) and fill the family's
+// defaults; a kind without a file of the family gives the defaults
+// silently. A Show member refuses, with its message and before the dialog
+// opens, kind 0 (MirvaProg not set) and any value the family's settings file could not hold (settings_files.h:
+// a line colour outside the palette indexes 0 to 15, a line style outside
+// 1 to 5, a width, ordinate or font size that is no finite number or below
+// its least, a colour outside 0x000000 to 0xFFFFFF, a weight outside 0 to
+// 1000, an escapement outside -3600 to 3600), naming the argument and its
+// element.
 #pragma once
 
 #include <cstdint>

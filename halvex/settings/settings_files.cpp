@@ -85,10 +85,15 @@ void replaceOutOfRange(std::vector<T>& values, const std::vector<T>& defaults, V
     }
 }
 
-bool finiteAtLeast(float value, float least) { return std::isfinite(value) && value >= least; }
-bool isColorValue(std::int32_t value) { return value >= 0 && value <= 0xFFFFFF; }
-
 }  // namespace
+
+bool IsLineColor(std::int32_t index) { return index >= 0 && index <= 15; }
+bool IsLineStyle(std::int32_t style) { return style >= 1 && style <= 5; }
+bool IsMeasure(float value) { return std::isfinite(value) && value >= 0.0f; }
+bool IsColorValue(std::int32_t value) { return value >= 0 && value <= 0xFFFFFF; }
+bool IsFontSize(float size) { return std::isfinite(size) && size > 0.0f; }
+bool IsFontWeight(std::int32_t weight) { return weight >= 0 && weight <= 1000; }
+bool IsFontEscapement(std::int32_t escapement) { return escapement >= -3600 && escapement <= 3600; }
 
 SettingsWorkingState& settingsState()
 {
@@ -164,9 +169,9 @@ void ReadLineFile(LineArrays a)
         DefaultLineSettings(a);
         return;
     }
-    replaceOutOfRange(a.colors, colors, [](std::int32_t c) { return c >= 0 && c <= 15; });
-    replaceOutOfRange(a.styles, styles, [](std::int32_t s) { return s >= 1 && s <= 5; });
-    replaceOutOfRange(a.widths, widths, [](float w) { return finiteAtLeast(w, 0.0f); });
+    replaceOutOfRange(a.colors, colors, IsLineColor);
+    replaceOutOfRange(a.styles, styles, IsLineStyle);
+    replaceOutOfRange(a.widths, widths, IsMeasure);
 }
 
 namespace {
@@ -193,13 +198,13 @@ void readValueList(SettingsFamily family, std::vector<T>& values, void (*setDefa
 
 void ReadPaintFile(std::vector<std::int32_t>& colors)
 {
-    readValueList(SettingsFamily::Paint, colors, DefaultPaintColors, [](rt::TextReader& r) { return r.readLong(); }, isColorValue);
+    readValueList(SettingsFamily::Paint, colors, DefaultPaintColors, [](rt::TextReader& r) { return r.readLong(); }, IsColorValue);
 }
 
 void ReadOrdinateFile(std::vector<float>& ordinates)
 {
     readValueList(SettingsFamily::Ordinate, ordinates, DefaultOrdinateValues, [](rt::TextReader& r) { return r.readSingle(); },
-                  [](float o) { return finiteAtLeast(o, 0.0f); });
+                  IsMeasure);
 }
 
 void ReadFontFile(FontArrays a)
@@ -233,9 +238,10 @@ void ReadFontFile(FontArrays a)
         DefaultFontSettings(a);
         return;
     }
-    replaceOutOfRange(a.sizes, sizes, [](float size) { return std::isfinite(size) && size > 0.0f; });
-    replaceOutOfRange(a.weights, weights, [](std::int32_t w) { return w >= 0 && w <= 1000; });
-    replaceOutOfRange(a.colors, colors, isColorValue);
+    replaceOutOfRange(a.sizes, sizes, IsFontSize);
+    replaceOutOfRange(a.weights, weights, IsFontWeight);
+    replaceOutOfRange(a.escapements, escapements, IsFontEscapement);
+    replaceOutOfRange(a.colors, colors, IsColorValue);
 }
 
 void ReadDisplayFile(std::vector<bool>& flags)

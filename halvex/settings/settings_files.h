@@ -72,6 +72,22 @@ void DefaultOrdinateValues(std::vector<float>& ordinates);
 void DefaultFontSettings(FontArrays arrays);
 void DefaultDisplayValues(std::vector<bool>& flags);
 
+// The values the readers take back from a file (any other is replaced by
+// the item's default): a line colour is a palette index 0 to 15, a line
+// style 1 to 5, a line width or ordinate a finite number not below 0, a
+// fill or font colour 0x000000 to 0xFFFFFF, a font size a finite number
+// above 0, a font weight 0 to 1000, a font escapement -3600 to 3600 (tenths
+// of a degree). The Show members of SettingClass take
+// the host's values by the same rules, so that a Save never writes a value
+// the reader refuses.
+bool IsLineColor(std::int32_t index);
+bool IsLineStyle(std::int32_t style);
+bool IsMeasure(float value);
+bool IsColorValue(std::int32_t value);
+bool IsFontSize(float size);
+bool IsFontWeight(std::int32_t weight);
+bool IsFontEscapement(std::int32_t escapement);
+
 // Writers of the dialogs' Save buttons, from the working state. True when
 // the file was written, or when the kind has no file of the family.
 bool WriteLineFile();

@@ -1,6 +1,7 @@
 #include "platform/forms/gdi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +12,7 @@
 
 #include "platform/forms/ui_thread.h"
 #include "platform/runtime/codepage.h"
+#include "platform/runtime/write_faults.h"
 
 namespace forms::gdi {
 
@@ -329,7 +331,12 @@ std::int32_t CreateMetaFileA(std::string_view file)
     MetafileDc mf;
     mf.file = std::string(file);
     if (!mf.file.empty()) {
-        // The file is created at once, as the desktop's function does.
+        // The file is created at once, as the desktop's function does. A
+        // failure leaves the system's reason in errno.
+        if (const int fault = rt::injectedWriteFault(mf.file)) {
+            errno = fault;
+            return 0;
+        }
         std::ofstream out(mf.file, std::ios::binary | std::ios::trunc);
         if (!out) return 0;
     }
@@ -345,11 +352,16 @@ std::int32_t CloseMetaFile(std::int32_t hdc)
     const std::string file = mf->file;
     table().objects.erase(hdc);
     if (onDisk) {
+        if (const int fault = rt::injectedWriteFault(file)) {
+            errno = fault;
+            return 0;
+        }
+        errno = 0;
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(metafile.bytes.data()),
                   static_cast<std::streamsize>(metafile.bytes.size()));
         out.close();
-        if (!out) return 0;
+        if (!out) return 0;  // errno holds the system's reason
     }
     return add(std::move(metafile));
 }

@@ -95,7 +95,9 @@ std::int32_t Escape(std::int32_t hdc, std::int32_t escape, std::int32_t inCount,
                     win::POINTAPI* out);
 std::int32_t DeleteDC(std::int32_t hdc);
 
-// Metafiles. `file` empty: recorded in memory.
+// Metafiles. `file` empty: recorded in memory. A file that cannot be made
+// or written gives 0 with the system's reason in errno (the write-fault
+// hook of platform/runtime/write_faults.h included).
 std::int32_t CreateMetaFileA(std::string_view file);
 // Ends the recording: the metafile's handle (the file is complete), 0 on
 // failure; the recording context is gone either way.

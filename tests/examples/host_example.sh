@@ -1,6 +1,7 @@
 #!/bin/sh
 # The installed package from a host's side: cmake --install into a fresh
 # prefix, a host referencing every declared function linked against it,
+# a host calling the settings members with bad values (bad_values/),
 # examples/host built against it alone, run offscreen with its
 # dialogs answered, and its outputs read back (the PDF with pdftotext, the
 # metafile with libwmf's wmf2svg, the workbook's XML).
@@ -40,6 +41,18 @@ cmake --build "$work/declared" >"$work/declared.log" 2>&1 || {
   fail "a function declared in an installed header is not in the installed libraries"
 }
 "$work/declared/declared_functions" || fail "the host of every declared function does not start"
+
+# A host calling the settings members with bad values, in each language:
+# every call reported or thrown as documented, and the host ends normally.
+cmake -S "$source/tests/examples/bad_values" -B "$work/bad_values" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" $launcher >/dev/null
+cmake --build "$work/bad_values" >/dev/null
+test -f "$prefix/share/halvex/Firma" || fail "no default company header is installed"
+for language in English German Arabic; do
+  mkdir -p "$work/bad_$language"
+  TMPDIR=$work/bad_$language OH_SETTINGS_DIR=$work/bad_$language/settings QT_QPA_PLATFORM=offscreen \
+    "$work/bad_values/bad_values" "$language" >"$work/bad_$language/log" 2>&1 ||
+    { cat "$work/bad_$language/log"; fail "the host of bad values failed in $language"; }
+done
 
 out=$work/out
 mkdir -p "$out/tmp"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/settings.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/write_faults.h"
 
 using namespace halvex;
 using forms::DialogSession;
@@ -534,6 +536,33 @@ TEST_F(MetafileCopyTest, TheChosenFileIsReplacedOnlyByAWholeCopy)
     EXPECT_EQ(copy(link), link);
     EXPECT_TRUE(std::filesystem::is_symlink(link) && std::filesystem::file_size(earlier) > 36u && names() == before);
     EXPECT_EQ(std::filesystem::status(earlier).permissions(), std::filesystem::perms(0640));
+}
+
+// A copy the disk refuses names the file the user chose, never the copy's
+// own file beside it, and the system's reason, in the interface language.
+TEST_F(MetafileCopyTest, AFailedCopyNamesTheChosenFileAndTheReasonInTheUsersLanguage)
+{
+    ScopedCommonDialogDriver driver([](DialogSession& s) { s.pressOk(); });
+    const std::string chosen = folder() + "/Plan.wmf";
+    for (const char* language : {"English", "German", "Arabic"}) {
+        forms::settings().save("valmor", "Interface Language setting", "Language", language);
+        resetLibraryState();
+        for (const int reason : {ENOSPC, EROFS}) {
+            rt::setWriteFaultHook([&](const std::string& path) { return path.find("/.Plan.wmf.") != std::string::npos ? reason : 0; });
+            forms::ScopedMsgBox box;
+            box->answer(forms::vbOK);
+            copy(chosen);
+            rt::setWriteFaultHook(nullptr);
+            ASSERT_EQ(box->boxes().size(), 1u) << language;
+            const std::string prompt = box->boxes()[0].prompt;
+            const std::string written = textLib().GetText(rt::Variant(quillon::TextNo(140320)), {rt::Variant("|1"), rt::Variant(chosen)});
+            const std::string why = textLib().GetText(rt::Variant(quillon::TextNo(reason == ENOSPC ? 140472 : 140474)));
+            EXPECT_TRUE(prompt.find(written) != std::string::npos && prompt.find(why) != std::string::npos &&
+                        prompt.find(".Plan.wmf.") == std::string::npos) << prompt;
+            EXPECT_FALSE(std::filesystem::exists(chosen));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 0) << "nothing left beside it";
+        }
+    }
 }
 
 TEST_F(MetafileCopyTest, ATargetThatIsNoRegularFileIsRefusedAndKept)

@@ -80,15 +80,38 @@ TEST_F(ShowDialogTest, TheExtensionCheckIgnoresLetterCaseAndRefusesOtherFiles)
     EXPECT_FALSE(facade.ShowOpenDialog(0, lower.complete, folder(), lower.dir, lower.name, patterns));
     EXPECT_EQ(lower.name, "slab1");
 
+    // A file of another kind is named with the kinds asked for, and the
+    // dialog opens again: cancelled there, the outputs stay.
     Outputs other;
+    int shown = 0;
     ScopedCommonDialogDriver typed([&](DialogSession& s) {
-        s.selectFiles({"notes.txt"});
-        s.pressOk();
+        if (shown++ == 0) {
+            s.selectFiles({"notes.txt"});
+            s.pressOk();
+        } else {
+            EXPECT_EQ(s.file().initialDir, folder() + "/");
+            s.pressCancel();
+        }
     });
+    forms::ScopedMsgBox box;
+    box->answer(forms::vbOK);
     EXPECT_TRUE(facade.ShowOpenDialog(0, other.complete, folder(), other.dir, other.name, patterns));
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(box->boxes().size(), 1u);
+    EXPECT_EQ(box->boxes()[0].prompt, textLib().GetText(rt::Variant(TextNo(140480)), {rt::Variant("|1"), rt::Variant("notes.txt"),
+                                                                                       rt::Variant("|2"), rt::Variant("*.PO1")}));
     EXPECT_EQ(other.complete, "untouched");
     EXPECT_EQ(other.dir, "untouched");
     EXPECT_EQ(other.name, "untouched");
+
+    // A colour dialog the system cannot show is reported, not taken for a cancel.
+    ScopedCommonDialogDriver failing([](DialogSession& s) { s.fail(0x7FFF); });
+    std::int32_t colour = 0x123456;
+    box->answer(forms::vbOK);
+    EXPECT_TRUE(facade.ShowColorDialog(0, colour));
+    EXPECT_EQ(colour, 0x123456);
+    ASSERT_EQ(box->boxes().size(), 2u);
+    EXPECT_NE(box->boxes()[1].prompt.find("ClsShowDialog.ShowColorDialog"), std::string::npos) << box->boxes()[1].prompt;
 }
 
 TEST_F(ShowDialogTest, CancellingLeavesTheOutputsAlone)

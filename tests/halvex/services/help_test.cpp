@@ -13,6 +13,7 @@
 #include "halvex/services/cls_valmor.h"
 #include "halvex/services/help.h"
 #include "halvex/services/library_state.h"
+#include "halvex/services/messages.h"
 #include "halvex/services/units.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/msgbox.h"
@@ -162,7 +163,16 @@ TEST_F(HelpTest, NoViewerLeavesNoHelpWindowAndNamesThePage)
         EXPECT_EQ(halvex::libraryState().HelpWindowHandle, 0);
         ASSERT_EQ(boxes->boxes().size(), 1u);
         EXPECT_EQ(boxes->boxes()[0].prompt, named);
+        // A host that set no title gets "Message", as every other box.
+        EXPECT_EQ(boxes->boxes()[0].title, halvex::MessageTitle(halvex::textLib()));
+        EXPECT_FALSE(boxes->boxes()[0].title.empty());
     }
+    // The help popup of a dialog without a help title (the group list's).
+    forms::ScopedMsgBox popup;
+    popup->answer(forms::vbOK);
+    halvex::ShowHelpPopup("");
+    ASSERT_EQ(popup->boxes().size(), 1u);
+    EXPECT_EQ(popup->boxes()[0].title, halvex::MessageTitle(halvex::textLib()));
     forms::ScopedMsgBox boxes;
     halvex::ShowHelpTopic(0, "mirva_new", 0);
     desktop_->pendingFailures.clear();

@@ -66,9 +66,17 @@ TEST(ResolveString, ShortListRemovesOnlyTheFirstPlaceholder)
 
 TEST(ResolveString, UnreadablePairsLeaveTheirPlaceholder)
 {
-    // A trailing name without a value: "|2" stays, it does not take the
-    // previous pair's value.
-    EXPECT_EQ(resolve("|1 and |2", {"|1", "a", "|2"}), "a and |2");
+    // A trailing name without a value is the caller's mistake: refused,
+    // naming the list, whatever its lower bound.
+    for (const std::int32_t lower : {0, 1}) {
+        try {
+            resolve("|1 and |2", {"|1", "a", "|2"}, lower);
+            ADD_FAILURE() << "an odd list was taken";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_TRUE(e.number() == 5 && e.description().find("ClsValmor.ResolveString") != std::string::npos &&
+                        e.description().find("varReplacements") != std::string::npos) << e.description();
+        }
+    }
     // A value without a text form: that pair is left out, the next one is not.
     rt::VArray nested;
     nested.redim(0, 1);

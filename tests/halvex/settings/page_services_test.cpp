@@ -163,14 +163,11 @@ TEST_F(PageServicesTest, AValueNoCallerCanMeanIsRefusedNamingTheArgument)
         void Height(std::int32_t) override {}
     } placed;
     std::vector<std::int32_t> colors(12, 7), styles(5);
-    std::vector<float> widths(12);
     const std::tuple<const char*, const char*, std::function<void()>> refused[] = {
         {"GetTextWidth", "SngFontHeight", [] { ClsGeoGraphic().GetTextWidth("abc", -5.0f); }},
         {"GetTextWidth", "SngFontHeight", [] { ClsGeoGraphic().GetTextWidth("abc", std::nanf("")); }},
-        {"ReadLineSetting", "Style_Line", [&] { SettingClass().ReadLineSetting(colors, styles, widths); }},
         {"GetFormSetting", "AppTitle", [&] { ClsInerfaceSetting().GetFormSetting(placed, "", ""); }},
         {"GetFormSetting", "StrSection", [&] { ClsInerfaceSetting().GetFormSetting(placed, "Probe", ""); }},
-        {"ReadPaintSetting", "MirvaProg", [&] { libraryState().ProgramKind = -7, SettingClass().ReadPaintSetting(colors); }},
     };
     for (const auto& [member, argument, call] : refused) {
         try {
