@@ -9,6 +9,7 @@
 #include "orvelo/project/line_members.h"
 #include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
+#include "platform/runtime/paths.h"
 #include "outside/quillon/language_text.h"
 #include "platform/forms/msgbox.h"
 
@@ -79,9 +80,22 @@ bool ReadPointDataPlaces(const ProjectNet& net, std::vector<PointDataPlace>& pla
     for (const PointDataFile& entry : PointDataFiles()) {
         resetBasData();
         const DataFileRead outcome = ReadNodeDataFile(entry.file);
-        if (!readable(outcome, CurrentProjectFile(NodeDataFileExtension(entry.file)))) return false;
-        if (outcome != DataFileRead::Read) continue;
+        const std::string path = CurrentProjectFile(NodeDataFileExtension(entry.file));
+        if (!readable(outcome, path)) return false;
         BasData& b = basData();
+        if (outcome == DataFileRead::NotUsed) {
+            // A file the method or an option leaves unread is still carried to
+            // the new net (renumbered), so its nodes keep their places too; one
+            // that cannot be read whole is left out of the output by the
+            // transfer and fixes nothing.
+            const std::string found = rt::findFileCaseInsensitive(path);
+            BasData aside;
+            if (found.empty() || !ReadNodeDataFileAside(entry.file, found, net.NodeCount, aside)) continue;
+            addPlaces(net, entry.kind, NodeDataFileNodes(aside, entry.file), NodeDataFileNodeCount(aside, entry.file),
+                      places);
+            continue;
+        }
+        if (outcome != DataFileRead::Read) continue;
         addPlaces(net, entry.kind, NodeDataFileNodes(b, entry.file), NodeDataFileNodeCount(b, entry.file), places);
     }
     resetBasData();

@@ -46,8 +46,9 @@ struct PointDataPlace {
 // Reads the point data of the current project (CurrentDataDir +
 // CurrentProjectName) and gives the place of every node that carries some,
 // on `net` (the net the files' node numbers belong to): the files of
-// PointDataFiles() the project holds data of (a file its method or header
-// option leaves unread gives none, as in the transfer), then both ends of
+// PointDataFiles() that are there (one its method or header option leaves
+// unread is read aside, as the transfer carries it; one that cannot be
+// read whole gives none, the transfer leaves it out), then both ends of
 // every line member of .GL1, in file and entry order (a node named twice
 // is given twice). Entries naming no node of `net` are passed over (the
 // transfer tells them). basData() is left as it was. False when a file

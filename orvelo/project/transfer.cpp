@@ -707,6 +707,10 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile f
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
+    if (TransferKind kind{}; PointDataKindOf(file, kind))
+        for (std::size_t k = 1; k < nodes.size(); ++k)
+            tallyPlace(kind, OldNetX[static_cast<std::size_t>(oldNodes[k])], OldNetY[static_cast<std::size_t>(oldNodes[k])],
+                       nodes[k]);
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
     return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
 }

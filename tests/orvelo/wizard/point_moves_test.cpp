@@ -54,10 +54,16 @@ bool transferOntoCoarseNet(TempFolder& folder, int run, const std::function<void
 class PointMoves : public orvelotest::OperationsTest<int> {};
 
 TEST_F(PointMoves, MovesAreToldPerKindAndAMemberWithoutLengthStopsTheRun) {
+  // The springs and supports are point data also where the calculation
+  // method leaves their files unread (method 13): they are carried all the
+  // same, so they are pinned and their moves told.
+  for (const std::int16_t method : {std::int16_t(0), std::int16_t(13)}) {
+    if (method != 0) SetUp();  // a fresh run state after the stopped run
     forms::ScopedMsgBox box;
     TempFolder folder;
     std::vector<orvelo::PointDataPlace> places;
     ASSERT_TRUE(transferOntoCoarseNet(folder, 1, [&] {
+        if (method != 0) declar().AnalysisMethod = method;
         ASSERT_TRUE(orvelo::ReadPointDataPlaces(orvelo::projectNetOf(declar()), places));
     }));
     // Each datum at the nearest new node; the kind's count and largest move.
@@ -69,6 +75,7 @@ TEST_F(PointMoves, MovesAreToldPerKindAndAMemberWithoutLengthStopsTheRun) {
         if (distance > 1e-4) ++moved[p.kind].first, moved[p.kind].second = std::max(moved[p.kind].second, distance);
     }
     ASSERT_GE(moved.size(), 4u);
+    ASSERT_TRUE(moved.count(orvelo::TransferKind::Springs) && moved.count(orvelo::TransferKind::PrescribedDofs));
     const std::string note = orvelo::TakeTransferLossNote();
     for (const auto& [kind, what] : moved) {
         char largest[32];
@@ -88,10 +95,12 @@ TEST_F(PointMoves, MovesAreToldPerKindAndAMemberWithoutLengthStopsTheRun) {
             for (auto [x, list] : {std::pair{1.0f, &orvelo::basData().MemberStartNode}, {2.0f, &orvelo::basData().MemberEndNode}})
                 if (old.NodeX[n] == x && old.NodeY[n] == 0.0f) (*list)[1] = n;
         ASSERT_TRUE(orvelo::WriteLineMembers());
+        orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);  // the project as it now is
     })) << "the member is not dropped";
     ASSERT_EQ(box->boxes().size(), 1u);
     EXPECT_EQ(box->boxes().back().prompt, text(190341, {"|1", 1, "|2", orvelo::ShownFilePath(folder.path("out2/OUT.GL1"), true),
                                                         "|3", std::string("1, 0"), "|4", std::string("2, 0"), "|5", 2}));
+  }
 }
 
 }  // namespace
