@@ -337,6 +337,15 @@ void tallyPlace(TransferKind kind, float oldX, float oldY, std::int16_t newNode)
     moves.largest = std::max(moves.largest, std::sqrt(squaredDistance(oldX, oldY, x, y)));
 }
 
+// tallyPlace for every entry of a renumbered file of point data.
+void tallyPlaces(NodeDataFile file, const std::vector<std::int16_t>& oldNodes, const std::vector<std::int16_t>& newNodes) {
+    TransferKind kind{};
+    if (!PointDataKindOf(file, kind)) return;
+    for (std::size_t k = 1; k < newNodes.size() && k < oldNodes.size(); ++k)
+        tallyPlace(kind, OldNetX[static_cast<std::size_t>(oldNodes[k])], OldNetY[static_cast<std::size_t>(oldNodes[k])],
+                   newNodes[k]);
+}
+
 // One line a kind for the end of the run: how many point data moved and
 // the largest move, in the project's length unit.
 void notePointMoves() {
@@ -668,10 +677,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferNodeDataFile(NodeDataFile
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
-    if (TransferKind kind{}; PointDataKindOf(file, kind))
-        for (std::size_t k = 1; k < nodes.size(); ++k)
-            tallyPlace(kind, OldNetX[static_cast<std::size_t>(oldNodes[k])], OldNetY[static_cast<std::size_t>(oldNodes[k])],
-                       nodes[k]);
+    tallyPlaces(file, oldNodes, nodes);
     // One value per node: where old nodes fall on one new node, the value of
     // the old node nearest to it stays, and the loss is told at the end.
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
@@ -707,10 +713,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile f
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
-    if (TransferKind kind{}; PointDataKindOf(file, kind))
-        for (std::size_t k = 1; k < nodes.size(); ++k)
-            tallyPlace(kind, OldNetX[static_cast<std::size_t>(oldNodes[k])], OldNetY[static_cast<std::size_t>(oldNodes[k])],
-                       nodes[k]);
+    tallyPlaces(file, oldNodes, nodes);
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
     return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
 }
