@@ -338,11 +338,12 @@ void tallyPlace(TransferKind kind, float oldX, float oldY, std::int16_t newNode)
 }
 
 // tallyPlace for every entry of a renumbered file of point data.
-void tallyPlaces(NodeDataFile file, const std::vector<std::int16_t>& oldNodes, const std::vector<std::int16_t>& newNodes) {
+void tallyPlaces(NodeDataFile file, const std::vector<std::int16_t>& oldNodes, const std::vector<std::int16_t>& newNodes,
+                 const std::vector<float>& oldX, const std::vector<float>& oldY) {
     TransferKind kind{};
     if (!PointDataKindOf(file, kind)) return;
     for (std::size_t k = 1; k < newNodes.size() && k < oldNodes.size(); ++k)
-        tallyPlace(kind, OldNetX[static_cast<std::size_t>(oldNodes[k])], OldNetY[static_cast<std::size_t>(oldNodes[k])],
+        tallyPlace(kind, oldX.at(static_cast<std::size_t>(oldNodes[k])), oldY.at(static_cast<std::size_t>(oldNodes[k])),
                    newNodes[k]);
 }
 
@@ -677,7 +678,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferNodeDataFile(NodeDataFile
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
-    tallyPlaces(file, oldNodes, nodes);
+    tallyPlaces(file, oldNodes, nodes, OldNetX, OldNetY);
     // One value per node: where old nodes fall on one new node, the value of
     // the old node nearest to it stays, and the loss is told at the end.
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
@@ -713,7 +714,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile f
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
-    tallyPlaces(file, oldNodes, nodes);
+    tallyPlaces(file, oldNodes, nodes, OldNetX, OldNetY);
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
     return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
 }
