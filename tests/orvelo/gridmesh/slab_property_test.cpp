@@ -11,7 +11,8 @@
 //
 // With GRIDMESH_PROPERTY_REPORT set in the environment the test only prints
 // its figures per grid step (smallest angles' medians, nets with an opening
-// covered, bare nets, faults) and judges nothing.
+// covered, bare nets, faults) and judges nothing; GRIDMESH_PROPERTY_SLABS
+// sets the slabs per shape, type and step (3).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +48,8 @@ double median(std::vector<double> v) {
 
 TEST(GridNetProperties, DISABLED_RandomSlabsOfEveryShapeTypeAndStep) {
     const bool report = std::getenv("GRIDMESH_PROPERTY_REPORT") != nullptr;
-    constexpr int kSlabsPerCase = 3;
+    const char* slabs = std::getenv("GRIDMESH_PROPERTY_SLABS");  // per shape, type and step; 3 unless set
+    const int kSlabsPerCase = slabs != nullptr ? std::max(1, std::atoi(slabs)) : 3;
     std::map<int, StepFigures> figures;
     std::mt19937 random(4907);
     for (const int cells : {3, 12, 30})
