@@ -196,15 +196,36 @@ double SlabShape::AreaOutside(const std::vector<Point>& corners) const {
     const auto stripOf = [&](double at) {
         return static_cast<std::size_t>(std::clamp((at - y0_) / stripHeight_, 0.0, static_cast<double>(strips_.size() - 1)));
     };
+    // Whether the edge reaches into the element farther than tol from its
+    // sides (the part of it that does, by the sides' half-planes).
+    const auto enters = [&](const Edge& e) {
+        double from = 0.0, to = 1.0;
+        for (std::size_t k = 0; k < corners.size() && from < to; ++k) {
+            const Point& a = corners[k];
+            const Point& b = corners[(k + 1) % corners.size()];
+            const double length = std::hypot(b.first - a.first, b.second - a.second);
+            if (!(length > 0.0)) continue;
+            const auto inward = [&](double x, double y) {
+                return ((b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first)) / length - tol_;
+            };
+            const double d1 = inward(e.x1, e.y1), d2 = inward(e.x2, e.y2);
+            if (d1 <= 0.0 && d2 <= 0.0) return false;
+            if (d1 < 0.0) from = std::max(from, d1 / (d1 - d2));
+            if (d2 < 0.0) to = std::min(to, d1 / (d1 - d2));
+        }
+        return from < to;
+    };
     std::vector<std::size_t> touched;
+    bool entered = false;
     for (std::size_t s = stripOf(y0), last = stripOf(y1); s <= last; ++s)
         for (std::size_t i : strips_[s]) {
             const Edge& e = edges_[i];
-            if (std::max(e.x1, e.x2) >= x0 && std::min(e.x1, e.x2) <= x1 && std::max(e.y1, e.y2) >= y0 && std::min(e.y1, e.y2) <= y1 &&
-                std::find(touched.begin(), touched.end(), e.loop) == touched.end())
-                touched.push_back(e.loop);
+            if (!(std::max(e.x1, e.x2) >= x0 && std::min(e.x1, e.x2) <= x1 && std::max(e.y1, e.y2) >= y0 && std::min(e.y1, e.y2) <= y1)) continue;
+            if (std::find(touched.begin(), touched.end(), e.loop) == touched.end()) touched.push_back(e.loop);
+            entered = entered || enters(e);
         }
-    if (touched.empty()) return 0.0;
+    // No edge reaches into it: the element lies wholly in or out of the slab.
+    if (!entered) return 0.0;
     const auto areaOf = [](const std::vector<Point>& polygon) {
         double twice = 0.0;
         for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)

@@ -60,10 +60,11 @@ public:
     double Allowance() const { return allowance_; }
 
     // The area of an element (its corners counter-clockwise, convex) that
-    // lies outside the slab: over an opening or beyond the outline. Only the
-    // loops with an edge within the element's bounds are clipped by it; an
-    // element no edge reaches lies wholly in or out of the slab and gives 0
-    // (Outside() of its centroid tells which).
+    // lies outside the slab: over an opening or beyond the outline. An
+    // element that no edge (found through the strips) reaches into farther
+    // than tol from its sides lies wholly in or out of the slab and gives 0
+    // (Outside() of its centroid tells which); otherwise the loops with an
+    // edge within its bounds are clipped by it.
     double AreaOutside(const std::vector<std::pair<double, double>>& corners) const;
 
     // Whether elements covering `covered` in all cover more than the slab,
