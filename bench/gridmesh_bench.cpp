@@ -4,18 +4,23 @@
 // rmin 0.05. The counters report the triangles and nodes of the refined net.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/bas_orvelo.h"
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
+#include "platform/runtime/errors.h"
 #include "tests/orvelo/slab_setup.h"
+#include "benchmark_slab.h"
 
 namespace {
 
@@ -137,6 +142,135 @@ BENCHMARK(GridBasedNetOfRoundOutline)
     ->Args({0, 16})
     ->Args({0, 48})
     ->Unit(benchmark::kMillisecond);
+
+
+// Grid-based against triangulated generation, per element at about the same
+// element count on the same slab: the meshers' benchmark slab (30 x 20 with
+// two openings and an internal line; argument 0 = 0) or the round slab of
+// radius 20 as a polygon of 2000 pieces (argument 0 = 1), the grid-based net
+// of type 3 on a project grid of `cells` steps across the slab's larger side
+// (argument 1), the triangulated one at a uniform size chosen (once, before
+// the timing) so that its triangles number the grid-based net's within a
+// few percent. Counters: the elements, the microseconds per element.
+void installComparedSlab(int slab, std::int16_t meshType) {
+    orvelo::resetBasDelaunay();
+    orvelo::resetBasGridBased();
+    orvelo::resetBasOrvelo();
+    orvelo::resetDeclar();
+    orvelo::resetServices();
+    if (slab == 1) {
+        installRoundSlab(2000, 0);
+    } else {
+        benchslab::describeBenchmarkSlab(orvelo::basDelaunay());
+    }
+    orvelo::declar().MeshType = meshType;
+}
+
+void setGrid(int slab, int cells) {
+    const float extent = slab == 1 ? 40.0f : 30.0f, origin = slab == 1 ? 1.0f : 0.0f, step = extent / static_cast<float>(cells);
+    std::vector<float> lines{0.0f};
+    for (int k = 0; k <= cells; ++k) lines.push_back(origin + step * static_cast<float>(k));
+    orvelo::BasDelaunay& m = orvelo::basDelaunay();
+    m.MeshGridCountX = m.MeshGridCountY = static_cast<std::int16_t>(cells);
+    m.MeshGridX = m.MeshGridY = lines;
+}
+
+void setUniformSize(float r) {
+    orvelo::Declar& d = orvelo::declar();
+    d.MinAngle = 30.0f;
+    d.MaxElementSize = r;
+    d.MinElementSize = 0.4f * r;
+    orvelo::BasOrvelo& o = orvelo::basOrvelo();
+    o.OldNodeX = {0.0f, -100.0f, 200.0f, -100.0f};
+    o.OldNodeY = {0.0f, -100.0f, -100.0f, 200.0f};
+    d.NodeTargetSize = {0.0f, r, r, r};
+    d.OldNodeCount = 3;
+    orvelo::NetElement old;
+    old.CornerCount = 3;
+    old.Node = {0, 1, 2, 3, 0};
+    o.OldElementList = {orvelo::NetElement{}, old};
+    o.OldElementCount = 1;
+}
+
+std::int32_t gridElements(int slab, int cells) {
+    installComparedSlab(slab, 3);
+    setGrid(slab, cells);
+    orvelo::GenerateGridBasedMesh();
+    return orvelo::basDelaunay().MeshElementCount;
+}
+
+// The uniform size whose triangulated net has about `elements` triangles.
+float sizeFor(int slab, std::int32_t elements) {
+    static std::map<std::pair<int, std::int32_t>, float> found;
+    const auto known = found.find({slab, elements});
+    if (known != found.end()) return known->second;
+    float r = slab == 1 ? 0.3f : 0.2f;
+    for (int round = 0; round < 6; ++round) {
+        installComparedSlab(slab, 5);
+        setUniformSize(r);
+        orvelo::GenerateDelaunayMesh();
+        const double ratio = static_cast<double>(orvelo::basDelaunay().MeshElementCount) / elements;
+        if (std::fabs(ratio - 1.0) < 0.03) break;
+        r *= static_cast<float>(std::sqrt(ratio));
+    }
+    return found[{slab, elements}] = r;
+}
+
+void reportPerElement(benchmark::State& state, double seconds) {
+    const auto elements = orvelo::basDelaunay().MeshElementCount;
+    state.counters["elements"] = elements;
+    state.counters["us_per_element"] = seconds * 1e6 / static_cast<double>(std::max<std::int32_t>(elements, 1)) / static_cast<double>(state.iterations());
+}
+
+void GridBasedPerElement(benchmark::State& state) {
+    const int slab = static_cast<int>(state.range(0)), cells = static_cast<int>(state.range(1));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        installComparedSlab(slab, 3);
+        setGrid(slab, cells);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            orvelo::GenerateGridBasedMesh();
+        } catch (const rt::RuntimeError& e) {  // a grid too coarse for the slab's details
+            state.SkipWithError(e.description().c_str());
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    reportPerElement(state, seconds);
+}
+
+void TriangulatedPerElement(benchmark::State& state) {
+    const int slab = static_cast<int>(state.range(0)), cells = static_cast<int>(state.range(1));
+    float r = 0.0f;
+    try {
+        r = sizeFor(slab, gridElements(slab, cells));
+    } catch (const rt::RuntimeError& e) {
+        state.SkipWithError(e.description().c_str());
+        return;
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        installComparedSlab(slab, 5);
+        setUniformSize(r);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        orvelo::GenerateDelaunayMesh();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    reportPerElement(state, seconds);
+}
+
+// About 2,000, 8,000 and 30,000 elements on the benchmark slab, 9,000, 17,000
+// and 30,000 on the round one (a coarser grid is refused: its pieces of 6 cm
+// are too small a detail for it).
+#define COMPARED_SLABS ->Args({0, 40})->Args({0, 80})->Args({0, 155})->Args({1, 71})->Args({1, 100})->Args({1, 138})->Unit(benchmark::kMillisecond)
+BENCHMARK(GridBasedPerElement) COMPARED_SLABS;
+BENCHMARK(TriangulatedPerElement) COMPARED_SLABS;
+#undef COMPARED_SLABS
 
 }  // namespace
 

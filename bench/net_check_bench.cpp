@@ -10,7 +10,9 @@
 
 #include "benchmark_slab.h"
 
+#include <cmath>
 #include <random>
+#include <utility>
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/bas_orvelo.h"
@@ -154,6 +156,68 @@ void BM_OutlineDeparture(benchmark::State& state) {
     state.counters["within tolerance"] = departure <= tol ? 1 : 0;
 }
 BENCHMARK(BM_OutlineDeparture)->Unit(benchmark::kMillisecond);
+// The same check on a round slab of radius 20 whose outline is a polygon of
+// 2000 pieces, with a round opening of radius 3 (two half circles), meshed
+// at a uniform size of 0.27 (about 29,000 triangles): every border element
+// is clipped by its loop.
+void BM_CheckNetGeometryOfRoundSlab(benchmark::State& state) {
+    static const orvelo::Declar net = [] {
+        orvelo::resetBasDelaunay();
+        orvelo::resetBasOrvelo();
+        orvelo::resetDeclar();
+        orvelo::resetServices();
+        orvelo::Declar& d = orvelo::declar();
+        d.MeshType = 5;
+        d.MinAngle = 30.0f;
+        d.MaxElementSize = 0.27f;
+        d.MinElementSize = 0.1f;
+        orvelo::BasDelaunay& m = orvelo::basDelaunay();
+        m.MeshOutlineCount = 2000;
+        m.MeshOutline.assign(1, orvelo::OutlinePiece{});
+        const auto corner = [](int k) {
+            const double angle = 2.0 * M_PI * (k % 2000) / 2000.0;
+            return std::pair<float, float>{static_cast<float>(21.0 + 20.0 * std::cos(angle)), static_cast<float>(21.0 + 20.0 * std::sin(angle))};
+        };
+        for (int k = 0; k < 2000; ++k) {
+            const auto [x1, y1] = corner(k);
+            const auto [x2, y2] = corner(k + 1);
+            m.MeshOutline.push_back(orvelo::straightPiece(x1, y1, x2, y2));
+        }
+        m.MeshOpeningCount = 1;
+        m.MeshOpeningPieceCount = {0, 2};
+        m.MeshOpenings.assign(2, std::vector<orvelo::OutlinePiece>(3));
+        m.MeshOpenings[1][1] = orvelo::arcPiece(24.0f, 21.0f, 18.0f, 21.0f, 21.0f, 21.0f, true);
+        m.MeshOpenings[1][2] = orvelo::arcPiece(18.0f, 21.0f, 24.0f, 21.0f, 21.0f, 21.0f, true);
+        orvelo::BasOrvelo& o = orvelo::basOrvelo();
+        o.OldNodeX = {0.0f, -100.0f, 200.0f, -100.0f};
+        o.OldNodeY = {0.0f, -100.0f, -100.0f, 200.0f};
+        d.NodeTargetSize = {0.0f, 0.27f, 0.27f, 0.27f};
+        d.OldNodeCount = 3;
+        orvelo::NetElement old;
+        old.CornerCount = 3;
+        old.Node = {0, 1, 2, 3, 0};
+        o.OldElementList = {orvelo::NetElement{}, old};
+        o.OldElementCount = 1;
+        orvelo::GenerateDelaunayMesh();
+        orvelo::Declar made = d;
+        made.NodeCount = static_cast<std::int16_t>(m.MeshNodeCount);
+        made.NodeX.assign(m.MeshNodeX.begin(), m.MeshNodeX.begin() + m.MeshNodeCount + 1);
+        made.NodeY.assign(m.MeshNodeY.begin(), m.MeshNodeY.begin() + m.MeshNodeCount + 1);
+        made.ElementCount = static_cast<std::int16_t>(m.MeshElementCount);
+        made.ElementList.assign(m.MeshElementList.begin(), m.MeshElementList.begin() + m.MeshElementCount + 1);
+        made.OutlinePieceCount = static_cast<std::int16_t>(m.MeshOutlineCount);
+        made.OutlinePieces = m.MeshOutline;
+        made.OpeningCount = m.MeshOpeningCount;
+        made.OpeningPieceCount = m.MeshOpeningPieceCount;
+        made.OpeningPieces = m.MeshOpenings;
+        made.MaxOpeningPieces = 2;
+        return made;
+    }();
+    const orvelo::ProjectNet projectNet = orvelo::projectNetOf(net);
+    for (auto _ : state) orvelo::CheckNetGeometry(projectNet, net, "BENCH.PL6");
+    state.counters["elements"] = projectNet.ElementCount;
+}
+BENCHMARK(BM_CheckNetGeometryOfRoundSlab)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -290,7 +290,12 @@ void SetScaleFromSlabDescription() {
     m.MeshExtentYMin = extent.yMin - height;
     m.MeshExtentXMax = extent.xMax + width;
     m.MeshExtentYMax = extent.yMax + height;
-    ComputeDrawingScale();
+    SetUnitFactorFromExtent();
+}
+
+void SetUnitFactorFromExtent() {
+    const BasDelaunay& m = basDelaunay();
+    GeometryHelper().UnitFactor(0.05f / DrawingScaleOfExtent(m.MeshExtentXMin, m.MeshExtentYMin, m.MeshExtentXMax, m.MeshExtentYMax));
 }
 
 void ComputeDrawingScale() {

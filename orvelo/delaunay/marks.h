@@ -33,11 +33,17 @@ void ResetAndRestoreBoundaryFlags();
 // least); MarkSize = 5 / DrawingScale, unit factor = 0.05 / DrawingScale.
 void ComputeDrawingScale();
 
+// The unit factor of the geometry service as ComputeDrawingScale sets it
+// from the start rectangle; DrawingScale and MarkSize are left as they are
+// (the Delaunay generation alone writes them: 0 while none has run in the
+// process).
+void SetUnitFactorFromExtent();
+
 // The mesher extents (the extent of the slab description: piece ends, the
 // far points of arcs, line ends and single points, widened by its own width
-// and height on each side) and ComputeDrawingScale from them. Every net
-// generation starts with it, so the scale values it uses come from the
-// current slab alone.
+// and height on each side) and SetUnitFactorFromExtent from them. Every net
+// generation starts with it, so the tolerances it uses (0.001 / unit factor)
+// come from the current slab alone.
 void SetScaleFromSlabDescription();
 
 }  // namespace orvelo

@@ -85,7 +85,26 @@ SlabShape::SlabShape(const std::vector<OutlinePiece>& outline, std::int32_t outl
             if (along > 0.0 && along < sweep && std::fabs(std::hypot(x[n] - p.XC, y[n] - p.YC) - r) <= tol) on.emplace_back(along, n);
         }
         std::sort(on.begin(), on.end());
-        for (const auto& [along, n] : on) polygon.emplace_back(x[n], y[n]);
+        // Between its nodes (and its ends) the arc is taken as chords of at
+        // most a quarter circle, the longest a net of the slab has: an arc
+        // without nodes of the net on it (an element over a round opening)
+        // still bounds its area.
+        const double a0 = std::atan2(p.Y1 - static_cast<double>(p.YC), p.X1 - static_cast<double>(p.XC));
+        const double turn = sweepOf(p) < 0.0 ? -1.0 : 1.0;
+        double from = 0.0;
+        const auto divide = [&](double to) {
+            const int parts = static_cast<int>(std::ceil((to - from) / (kTurn / 4.0 * 1.01)));  // (nodes rounded to Single)
+            for (int k = 1; k < parts; ++k) {
+                const double angle = a0 + turn * (from + (to - from) * k / parts);
+                polygon.emplace_back(p.XC + r * std::cos(angle), p.YC + r * std::sin(angle));
+            }
+            from = to;
+        };
+        for (const auto& [along, n] : on) {
+            divide(along);
+            polygon.emplace_back(x[n], y[n]);
+        }
+        divide(sweep);
     };
     // The loops of one list of pieces, as the meshers cut them.
     auto cut = [&](const std::vector<OutlinePiece>& list, std::size_t count) {
@@ -136,12 +155,14 @@ SlabShape::SlabShape(const std::vector<OutlinePiece>& outline, std::int32_t outl
             const auto& [ax, ay] = loop[i];
             const auto& [bx, by] = loop[(i + 1) % loop.size()];
             twice += ax * by - bx * ay;
-            edges_.push_back({ax, ay, bx, by});
+            edges_.push_back({ax, ay, bx, by, loops_.size()});
             allowance_ += tol * std::hypot(bx - ax, by - ay);
             y0_ = std::min(y0_, ay);
             y1 = std::max(y1, ay);
         }
         area_ += (holding % 2 == 0 ? 0.5 : -0.5) * std::fabs(twice);
+        loops_.push_back(loop);
+        loopSign_.push_back(holding % 2 == 0 ? 1.0 : -1.0);
     }
 
     // Every edge into the horizontal strips it spans.
@@ -165,6 +186,84 @@ bool SlabShape::holds(double x, double y) const {
         if ((e.y2 > y) != (e.y1 > y) && x < e.x1 + (y - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1)) in = !in;
     }
     return in;
+}
+
+double SlabShape::AreaOutside(const std::vector<Point>& corners) const {
+    if (!closed_ || corners.size() < 3) return 0.0;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const auto& [x, y] : corners) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    const double top = y0_ + stripHeight_ * static_cast<double>(strips_.size());
+    if (!(y1 >= y0_ && y0 <= top)) return 0.0;
+    const auto stripOf = [&](double at) {
+        return static_cast<std::size_t>(std::clamp((at - y0_) / stripHeight_, 0.0, static_cast<double>(strips_.size() - 1)));
+    };
+    // Whether the edge reaches into the element farther than tol from its
+    // sides (the part of it that does, by the sides' half-planes).
+    const auto enters = [&](const Edge& e) {
+        double from = 0.0, to = 1.0;
+        for (std::size_t k = 0; k < corners.size() && from < to; ++k) {
+            const Point& a = corners[k];
+            const Point& b = corners[(k + 1) % corners.size()];
+            const double length = std::hypot(b.first - a.first, b.second - a.second);
+            if (!(length > 0.0)) continue;
+            const auto inward = [&](double x, double y) {
+                return ((b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first)) / length - tol_;
+            };
+            const double d1 = inward(e.x1, e.y1), d2 = inward(e.x2, e.y2);
+            if (d1 <= 0.0 && d2 <= 0.0) return false;
+            if (d1 < 0.0) from = std::max(from, d1 / (d1 - d2));
+            if (d2 < 0.0) to = std::min(to, d1 / (d1 - d2));
+        }
+        return from < to;
+    };
+    std::vector<std::size_t> touched;
+    bool entered = false;
+    for (std::size_t s = stripOf(y0), last = stripOf(y1); s <= last; ++s)
+        for (std::size_t i : strips_[s]) {
+            const Edge& e = edges_[i];
+            if (!(std::max(e.x1, e.x2) >= x0 && std::min(e.x1, e.x2) <= x1 && std::max(e.y1, e.y2) >= y0 && std::min(e.y1, e.y2) <= y1)) continue;
+            if (std::find(touched.begin(), touched.end(), e.loop) == touched.end()) touched.push_back(e.loop);
+            entered = entered || enters(e);
+        }
+    // No edge reaches into it: the element lies wholly in or out of the slab.
+    if (!entered) return 0.0;
+    const auto areaOf = [](const std::vector<Point>& polygon) {
+        double twice = 0.0;
+        for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+            twice += polygon[j].first * polygon[i].second - polygon[i].first * polygon[j].second;
+        return twice / 2.0;
+    };
+    // The slab in the element: each touched loop clipped by the element's
+    // sides in turn (a loop of any shape by a convex window), its area added
+    // or, for a hole, taken away; an untouched loop that holds the element
+    // holds it whole.
+    double inside = 0.0;
+    for (std::size_t l = 0; l < loops_.size(); ++l) {
+        if (std::find(touched.begin(), touched.end(), l) == touched.end()) {
+            if (polygonHolds(loops_[l], corners[0].first, corners[0].second)) inside += loopSign_[l] * areaOf(corners);
+            continue;
+        }
+        std::vector<Point> clipped = loops_[l], kept;
+        for (std::size_t k = 0; k < corners.size() && !clipped.empty(); ++k) {
+            const Point& a = corners[k];
+            const Point& b = corners[(k + 1) % corners.size()];
+            const auto side = [&](const Point& p) { return (b.first - a.first) * (p.second - a.second) - (b.second - a.second) * (p.first - a.first); };
+            kept.clear();
+            for (std::size_t i = 0; i < clipped.size(); ++i) {
+                const Point& p = clipped[i];
+                const Point& q = clipped[(i + 1) % clipped.size()];
+                const double sp = side(p), sq = side(q);
+                if (sp >= 0.0) kept.push_back(p);
+                if ((sp >= 0.0) != (sq >= 0.0)) {
+                    const double t = sp / (sp - sq);
+                    kept.emplace_back(p.first + t * (q.first - p.first), p.second + t * (q.second - p.second));
+                }
+            }
+            std::swap(clipped, kept);
+        }
+        if (clipped.size() >= 3) inside += loopSign_[l] * std::fabs(areaOf(clipped));
+    }
+    return std::max(0.0, areaOf(corners) - inside);
 }
 
 bool SlabShape::Outside(double x, double y) const {

@@ -8,7 +8,9 @@
 // (several slab parts, islands in openings). A net follows an arc by chords
 // between its nodes on it, so each arc is taken as the chords through the
 // net's border nodes within the tolerance of it, in their order along it
-// (a refinement node may lie beyond a concave arc, within the chord).
+// (a refinement node may lie beyond a concave arc, within the chord), and
+// where no such node lies within a quarter circle, as chords of at most a
+// quarter circle (the longest a net of the slab has).
 //
 // A net that fills the slab covers that area, within the tolerance along the
 // border. A grid-based net may fall short of it (slivers at corners finer
@@ -57,6 +59,14 @@ public:
     // the length of the border.
     double Allowance() const { return allowance_; }
 
+    // The area of an element (its corners counter-clockwise, convex) that
+    // lies outside the slab: over an opening or beyond the outline. An
+    // element that no edge (found through the strips) reaches into farther
+    // than tol from its sides lies wholly in or out of the slab and gives 0
+    // (Outside() of its centroid tells which); otherwise the loops with an
+    // edge within its bounds are clipped by it.
+    double AreaOutside(const std::vector<std::pair<double, double>>& corners) const;
+
     // Whether elements covering `covered` in all cover more than the slab,
     // beyond the allowance (and the rounding of the sum).
     bool CoveredBeyond(double covered) const {
@@ -66,6 +76,7 @@ public:
 private:
     struct Edge {
         double x1, y1, x2, y2;
+        std::size_t loop;
     };
     bool holds(double x, double y) const;
 
@@ -74,6 +85,9 @@ private:
     double area_ = 0.0;
     double allowance_ = 0.0;
     std::vector<Edge> edges_;
+    // Each loop's corners, and +1 where it bounds slab, -1 where a hole.
+    std::vector<std::vector<std::pair<double, double>>> loops_;
+    std::vector<double> loopSign_;
     // The edges bucketed by the horizontal strips they span.
     std::vector<std::vector<std::size_t>> strips_;
     double y0_ = 0.0, stripHeight_ = 1.0;

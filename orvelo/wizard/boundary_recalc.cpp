@@ -51,11 +51,9 @@ float CurrentNetUnitFactor(const ProjectNet& net) {
     m.MeshExtentYMin = yMin - height;
     m.MeshExtentXMax = xMax + width;
     m.MeshExtentYMax = yMax + height;
-    // The recalculation keeps its scale to itself: DrawingScale is written
-    // by the Delaunay generation alone.
-    const float drawingScale = declar().DrawingScale;
-    ComputeDrawingScale();
-    declar().DrawingScale = drawingScale;
+    // The recalculation keeps its scale to itself: DrawingScale and MarkSize
+    // are written by the Delaunay generation alone.
+    SetUnitFactorFromExtent();
     return GeometryHelper().UnitFactor();
 }
 

@@ -32,30 +32,6 @@ bool runStopped() { return RunControl().RunState() == halvex::ExitWithoutSaving;
 
 void stopRun() { RunControl().RunState(static_cast<std::int16_t>(halvex::ExitWithoutSaving)); }
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegrees = 180.0 / kPi;
-constexpr double kAngleSlack = 0.05;  // degrees a net may miss theta by unnoticed
-
-// The smallest angle, degrees, of the triangles of the project's net (180
-// when it has none).
-double SmallestNetAngle(const Declar& d) {
-    double smallest = 180.0;
-    for (std::int32_t e = 1; e <= d.ElementCount; ++e) {
-        const NetElement& element = d.ElementList[static_cast<std::size_t>(e)];
-        if (element.CornerCount != 3) continue;
-        for (int k = 0; k < 3; ++k) {
-            const auto at = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
-            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 1) % 3 + 1)]);
-            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 2) % 3 + 1)]);
-            const double ax = double(d.NodeX[a]) - d.NodeX[at], ay = double(d.NodeY[a]) - d.NodeY[at];
-            const double bx = double(d.NodeX[b]) - d.NodeX[at], by = double(d.NodeY[b]) - d.NodeY[at];
-            const double angle = std::atan2(std::abs(ax * by - ay * bx), ax * bx + ay * by) * kDegrees;
-            smallest = std::min(smallest, angle);
-        }
-    }
-    return smallest;
-}
-
 }  // namespace
 
 void frmWizard::cmdNav_Click(std::int16_t Index) {
@@ -168,20 +144,11 @@ void frmWizard::RunRefinement() {
     question.insert(question.end(), name.begin(), name.end());
     question.insert(question.end(), {rt::Variant("|2"), rt::Variant(d.OutputDir)});
     std::string closing = texts.GetText(TextNo(190002), question);
-    // A Delaunay net whose smallest angle stayed below theta, where no
+    // A net whose smallest angle stayed below what its type keeps, where no
     // angle of the slab's outline, openings or lines (joints, arcs by their
     // tangents, crossings) forces it: the angle reached is told.
-    if (d.MeshType == 5) {
-        const double reached = SmallestNetAngle(d);
-        if (reached < d.MinAngle - kAngleSlack && reached < SmallestInputAngle(d) - kAngleSlack) {
-            char shown[2][32];
-            std::snprintf(shown[0], sizeof shown[0], "%.1f", reached);
-            std::snprintf(shown[1], sizeof shown[1], "%g", static_cast<double>(d.MinAngle));
-            closing = texts.GetText(TextNo(190303), {rt::Variant("|1"), rt::Variant(std::string(shown[0])),
-                                                     rt::Variant("|2"), rt::Variant(std::string(shown[1]))}) +
-                      "\n" + closing;
-        }
-    }
+    const std::string angleNote = SmallestAngleNote(d);
+    if (!angleNote.empty()) closing = angleNote + "\n" + closing;
     if (!lossNote.empty()) closing = lossNote + "\n\n" + closing;
     const std::int16_t answer = forms::MsgBox(closing,
                                               forms::vbYesNo | forms::vbQuestion | texts.MessageBoxFlags(),

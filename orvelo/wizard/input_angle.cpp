@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "orvelo/model/declar.h"
+#include "orvelo/project/services.h"
+#include "outside/quillon/language_text.h"
 
 namespace orvelo {
 
@@ -182,6 +185,60 @@ double SmallestInputAngle(const Declar& d) {
         for (std::size_t j = i + 1; j < pieces.size(); ++j)
             smallest = std::min(smallest, geometry.smallestAngle(pieces[i], pieces[j]));
     return smallest;
+}
+
+double SmallestNetAngle(const Declar& d) {
+    double smallest = 180.0;
+    for (std::int32_t e = 1; e <= d.ElementCount; ++e) {
+        const NetElement& element = d.ElementList[static_cast<std::size_t>(e)];
+        if (element.CornerCount != 3) continue;
+        for (int k = 0; k < 3; ++k) {
+            const auto at = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
+            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 1) % 3 + 1)]);
+            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 2) % 3 + 1)]);
+            const Vec u{static_cast<double>(d.NodeX[a]) - d.NodeX[at], static_cast<double>(d.NodeY[a]) - d.NodeY[at]};
+            const Vec v{static_cast<double>(d.NodeX[b]) - d.NodeX[at], static_cast<double>(d.NodeY[b]) - d.NodeY[at]};
+            smallest = std::min(smallest, std::atan2(std::fabs(cross(u, v)), dot(u, v)) * 180.0 / kPi);
+        }
+    }
+    return smallest;
+}
+
+namespace {
+
+// The smallest angle of a triangle of the project grid's cells: its
+// narrowest cell side against its widest across (45 for square cells).
+double gridCellAngle(const Declar& d) {
+    const auto spacings = [](const std::vector<float>& lines, std::int16_t count) {
+        double least = HUGE_VAL, most = 0.0;
+        for (std::size_t k = 2; k <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) + 1 && k < lines.size(); ++k) {
+            const double step = static_cast<double>(lines[k]) - lines[k - 1];
+            if (step > 0.0) least = std::min(least, step), most = std::max(most, step);
+        }
+        return std::pair<double, double>{least, most};
+    };
+    const auto [leastX, mostX] = spacings(d.GridX, d.GridCountX);
+    const auto [leastY, mostY] = spacings(d.GridY, d.GridCountY);
+    if (!(mostX > 0.0 && mostY > 0.0)) return 45.0;
+    return std::atan(std::min({leastX / mostY, leastY / mostX, 1.0})) * 180.0 / kPi;
+}
+
+constexpr double kAngleSlack = 0.05;  // degrees a net may miss what it keeps by unnoticed
+
+}  // namespace
+
+std::string SmallestAngleNote(const Declar& d) {
+    const bool triangulated = d.MeshType == 5;
+    if (!triangulated && !(d.MeshType >= 0 && d.MeshType <= 4)) return "";
+    const double reached = SmallestNetAngle(d);
+    const double kept = triangulated ? static_cast<double>(d.MinAngle) : std::min(30.0, gridCellAngle(d)) / 2.0;
+    const double forced = SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
+    if (!(reached < kept - kAngleSlack && reached < forced - kAngleSlack)) return "";
+    char shown[2][32];
+    std::snprintf(shown[0], sizeof shown[0], "%.1f", reached);
+    std::snprintf(shown[1], sizeof shown[1], "%g", triangulated ? static_cast<double>(d.MinAngle) : std::round(kept * 10.0) / 10.0);
+    return LanguageTexts().GetText(quillon::TextNo(triangulated ? 190303 : 190304),
+                                   {rt::Variant("|1"), rt::Variant(std::string(shown[0])), rt::Variant("|2"), rt::Variant(std::string(shown[1]))});
 }
 
 }  // namespace orvelo

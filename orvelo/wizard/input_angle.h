@@ -1,6 +1,9 @@
 // The smallest angle the slab's own geometry gives a net: no net can have a
-// smaller angle where pieces of the outline, the openings and the lines meet.
+// smaller angle where pieces of the outline, the openings and the lines meet;
+// and the closing message's note of the smallest angle a new net reached.
 #pragma once
+
+#include <string>
 
 namespace orvelo {
 
@@ -13,5 +16,22 @@ struct Declar;
 // past the point, both of its directions count (a crossing at 25 degrees
 // gives 25, not 155). 180 when no pieces meet.
 double SmallestInputAngle(const Declar& d);
+
+// The smallest angle, degrees, of the triangles of the net in d (180 when it
+// has none; quadrilaterals are not counted).
+double SmallestNetAngle(const Declar& d);
+
+// The closing message's note of the smallest angle the net in d reached,
+// "" when it reached what its type keeps:
+// - a triangulated net (MeshType 5): theta (MinAngle); text 190303;
+// - a grid-based net (types 0 to 4): half of 30 degrees, or of the smallest
+//   angle of the triangles of the project grid's own cells (GridX, GridY)
+//   where that is smaller: the generator meshes the border to 30 degrees and
+//   keeps the pattern's cells as they are, and the adaptive refinement after
+//   it keeps at least half of the smallest angle it starts from; text 190304.
+// Either is lowered to what the input forces (SmallestInputAngle, halved for
+// a grid-based net), and missed by less than 0.05 degrees unnoticed. Other
+// types get no note.
+std::string SmallestAngleNote(const Declar& d);
 
 }  // namespace orvelo

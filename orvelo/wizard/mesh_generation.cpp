@@ -255,14 +255,9 @@ void FindSingularPoints() {
 
 void GenerateMeshByType() {
     const Declar& d = declar();
-    // An outline taken as it stands is checked before any net is made. The
-    // check sets the scale values from the slab; DrawingScale is written by
-    // the Delaunay generation alone.
-    if (!d.RecalculateBoundaryFlag) {
-        const float drawingScale = d.DrawingScale;
-        CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
-        declar().DrawingScale = drawingScale;
-    }
+    // An outline taken as it stands is checked before any net is made (the
+    // check sets the unit factor from the slab).
+    if (!d.RecalculateBoundaryFlag) CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
     if (d.MeshType != 5) {
         // A grid-based net, made to follow the size field. A stopped
         // generation is not refined: its net is never taken.

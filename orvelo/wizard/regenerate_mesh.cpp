@@ -192,11 +192,9 @@ void RegenerateMesh() {
     }
     checkSlabInput(d);
     BuildSlabOutline();
-    // The unit factor of this slab, whatever ran before. DrawingScale is
-    // written by the Delaunay generation alone.
-    const float drawingScale = d.DrawingScale;
+    // The unit factor of this slab, whatever ran before (DrawingScale and
+    // MarkSize are written by the Delaunay generation alone).
     SetScaleFromSlabDescription();
-    d.DrawingScale = drawingScale;
 
     if (d.MeshType == 5) {
         if (fieldCoversProjectNet(d)) {

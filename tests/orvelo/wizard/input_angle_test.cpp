@@ -10,6 +10,7 @@
 #include <string>
 
 #include "orvelo/model/declar.h"
+#include "wizard_fixture.h"
 
 namespace {
 
@@ -84,4 +85,39 @@ TEST(InputAngleTest, JointsArcTangentsAndCrossingsCountWhereverTheSlabLies) {
     }
 }
 
+// The closing message's note of the angle reached, for the triangulated and
+// the grid-based types alike: a net of the 10 x 10 square (or the 20-degree
+// lens) of one triangle whose smallest angle is `angle`, on a project grid of
+// square cells (or of cells 1 wide and 0.2 high).
+class AngleNoteTest : public WizardTest {};
+
+TEST_F(AngleNoteTest, TheSmallestAngleReachedIsToldForTriangulatedAndGridBasedNets) {
+    const auto note = [](std::int16_t type, double angle, int lens, bool thinCells) {
+        orvelo::Declar d = input(lens, {}, false);
+        d.MeshType = type;
+        d.MinAngle = 30.0f;
+        d.NodeCount = 3;
+        d.NodeX = {0, 1, 5, static_cast<float>(1 + 4 * c(angle))};
+        d.NodeY = {0, 1, 1, static_cast<float>(1 + 4 * s(angle))};
+        d.ElementCount = 1;
+        d.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
+        d.GridCountX = d.GridCountY = 10;
+        d.GridX.assign(1, 0.0f), d.GridY.assign(1, 0.0f);
+        for (int k = 0; k <= 10; ++k) d.GridX.push_back(static_cast<float>(k)), d.GridY.push_back(thinCells ? 0.2f * static_cast<float>(k) : static_cast<float>(k));
+        return orvelo::SmallestAngleNote(d);
+    };
+    EXPECT_EQ(note(5, 20.0, 0, false), text(190303, {"|1", "20.0", "|2", "30"}));
+    EXPECT_EQ(note(5, 31.0, 0, false), "");
+    for (std::int16_t type : {0, 1, 3, 4}) {
+        EXPECT_EQ(note(type, 5.0, 0, false), text(190304, {"|1", "5.0", "|2", "15"})) << "type " << type;
+        EXPECT_EQ(note(type, 20.0, 0, false), "") << "kept by a refined grid-based net";
+    }
+    EXPECT_EQ(note(3, 5.0, 0, true), text(190304, {"|1", "5.0", "|2", "5.7"})) << "the grid's own cells: half of 11.3 degrees";
+    EXPECT_EQ(note(3, 6.0, 0, true), "");
+    EXPECT_EQ(note(3, 10.0, 1, false), "") << "half the lens's 20 degrees is forced";
+    EXPECT_EQ(note(3, 8.0, 1, false), text(190304, {"|1", "8.0", "|2", "15"}));
+    EXPECT_EQ(note(7, 1.0, 0, false), "") << "no note for the polar types";
+}
+
 }  // namespace
+

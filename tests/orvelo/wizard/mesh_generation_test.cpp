@@ -161,6 +161,21 @@ TEST_F(GenerationTest, GridTypeRunsWithoutTheTriangleOptions) {
     EXPECT_GT(d.ElementCount, 2) << "the grid-based net refined by the size field";
     EXPECT_TRUE(box->boxes().empty());
     EXPECT_EQ(d.DrawingScale, 0.0f) << "no Delaunay generation ran: the transfer takes the nearest node";
+    EXPECT_EQ(orvelo::basDelaunay().MarkSize, 0.0f) << "no Delaunay generation ran";
+    EXPECT_GT(orvelo::GeometryHelper().UnitFactor(), 0.0f) << "the grid-based tolerances come from the slab";
+    // After a triangulation, a grid-based run keeps the scale it set.
+    const auto runType = [&](std::int16_t type) {
+        d.MeshType = type;
+        d.NodeCount = before.NodeCount, d.NodeX = before.NodeX, d.NodeY = before.NodeY;
+        d.ElementCount = before.ElementCount, d.ElementList = before.ElementList;
+        EXPECT_EQ(generate(), 0);
+    };
+    runType(5);
+    const float drawingScale = d.DrawingScale, markSize = orvelo::basDelaunay().MarkSize;
+    EXPECT_GT(drawingScale, 0.0f);
+    runType(3);
+    EXPECT_EQ(d.DrawingScale, drawingScale);
+    EXPECT_EQ(orvelo::basDelaunay().MarkSize, markSize);
 }
 
 TEST_F(GenerationTest, SmoothingAndFrontPointsFollowTheTriangulation) {

@@ -125,8 +125,46 @@ TEST_F(NetOutlineTest, NetsTheProgramMakesPassAndDamagedOnesAreRefused) {
         const std::string covered = said(orvelo::NetElement{3, {0, static_cast<std::int16_t>(low), static_cast<std::int16_t>(right),
                                                                static_cast<std::int16_t>(top), 0}, {}});
         EXPECT_TRUE(covered.find("The elements of the net file NET.PL6 cover an area of") != std::string::npos ||
-                    covered.find(last + "lies outside") != std::string::npos)  // its centroid in the opening
+                    covered.find(last + "lies outside") != std::string::npos ||  // its centroid in the opening
+                    covered.find(last + "covers an area of") != std::string::npos)  // over the opening
             << covered;
+    }
+}
+
+// An element larger than an opening, lying over it with neither a node nor
+// its centroid inside it, is refused, the opening a square or a circle of
+// two half circles; moved off the opening, it passes.
+TEST_F(NetOutlineTest, ElementOverAnOpeningIsRefusedWhateverItsNodesAndCentroid) {
+    for (const bool round : {false, true}) {
+        orvelo::resetDeclar();
+        orvelo::Declar& d = orvelo::declar();
+        d.CurrentDataDir = folder.path("");
+        d.CurrentProjectName = "NET";
+        d.OutlinePieces = {OutlinePiece{}, straightPiece(0, 0, 10, 0), straightPiece(10, 0, 10, 10), straightPiece(10, 10, 0, 10),
+                           straightPiece(0, 10, 0, 0)};
+        d.OutlinePieceCount = 4;
+        d.OpeningCount = 1;
+        d.OpeningPieces.assign(2, std::vector<OutlinePiece>(5));
+        if (round) {
+            d.OpeningPieceCount = {0, 2};
+            d.OpeningPieces[1][1] = arcPiece(4.8f, 3.8f, 4.2f, 3.8f, 4.5f, 3.8f, true);
+            d.OpeningPieces[1][2] = arcPiece(4.2f, 3.8f, 4.8f, 3.8f, 4.5f, 3.8f, true);
+        } else {
+            d.OpeningPieceCount = {0, 4};
+            const float c[4][2] = {{5.0f, 4.0f}, {5.4f, 4.0f}, {5.4f, 4.4f}, {5.0f, 4.4f}};
+            for (int k = 0; k < 4; ++k) d.OpeningPieces[1][k + 1] = straightPiece(c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]);
+        }
+        orvelo::ProjectNet net;
+        net.NodeCount = 3;
+        net.NodeX = {0, 3, 8, 3}, net.NodeY = {0, 3, 3, 8};  // centroid (4.67, 4.67)
+        net.ElementCount = 1;
+        net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
+        SCOPED_TRACE(round ? "round opening" : "square opening");
+        // (The round opening's area as chords of quarter circles: 0.18.)
+        EXPECT_EQ(refusal(net).rfind("Element 1 of the net file NET.PL6 covers an area of " + std::string(round ? "0.18" : "0.16"), 0), 0u)
+            << refusal(net);
+        net.NodeX = {0, 5.6f, 9, 5.6f};  // beside the opening
+        EXPECT_EQ(refusal(net), "");
     }
 }
 
