@@ -126,7 +126,9 @@ TEST_F(WizardTest, GridTypeHidesThetaAndDisablesTheOptions) {
     orvelo::frmWizard& w = open(copySample());
     ASSERT_TRUE(forms::click(next()));
     ASSERT_TRUE(forms::click(*w.chkSmoothMesh));
-    ASSERT_TRUE(forms::click(w.OptElementType(1)));
+    // The arrow keys move between the two element types, as the mouse does.
+    ASSERT_TRUE(forms::pressKey(w.OptElementType(0), forms::vbKeyRight));
+    EXPECT_EQ(w.ActiveControl(), &w.OptElementType(1));
     EXPECT_EQ(declar().MeshType, 3);
     EXPECT_FALSE(w.chkSmoothMesh->Enabled());
     EXPECT_FALSE(w.chkBoundaryFrontPoint->Enabled());
