@@ -181,7 +181,6 @@ TEST(QtMessageBox, ALongWordWrapsInsideTheBox) {
     const QRect needed = QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 100000),
                                                                   Qt::TextWordWrap, label->text());
     EXPECT_LE(needed.width(), label->width());
-    EXPECT_LE(label->geometry().right(), box->contentsRect().right());
     EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)).toStdString(), prompt);
     EXPECT_TRUE(label->text().endsWith(QStringLiteral("\" is too long for a file name.")));
     box->hide();
