@@ -666,8 +666,13 @@ void frmWizard::Cmdbrowse_Click() {
 }
 
 void frmWizard::CmdBrowseFolder_Click() {
-    txtDataDir->Text(SharedServices().SelectedDirctory(hWnd(), txtDataDir->Text()));
-    if (!endsWithSeparator(txtDataDir->Text())) txtDataDir->Text(txtDataDir->Text() + "/");
+    // A cancelled browser gives the box's text back: the box is left as it
+    // is (an empty one never becomes the root, a proposed folder is not
+    // taken for the user's choice).
+    std::string chosen = SharedServices().SelectedDirctory(hWnd(), txtDataDir->Text());
+    if (rt::trim(chosen).empty()) return;
+    if (!endsWithSeparator(chosen)) chosen += "/";
+    if (chosen != txtDataDir->Text()) txtDataDir->Text(chosen);
 }
 
 void frmWizard::TxtInputData_KeyPress(std::int16_t Index, std::int16_t& KeyAscii) {

@@ -394,6 +394,9 @@ TEST_F(WizardTest, FinishChecksTheInputPathAndTheOutputProject) {
         EXPECT_EQ(box->boxes().back().prompt, told) << typed;
     }
     EXPECT_EQ(w.txtDataDir->Text(), "/proc/");
+    ASSERT_TRUE(forms::editText(*w.txtDataDir, ""));
+    ASSERT_TRUE(forms::click(*w.CmdBrowseFolder));  // cancelled
+    EXPECT_EQ(w.txtDataDir->Text(), "") << "never the root";
 
     // The input project itself, in any spelling of its folder and name.
     ASSERT_TRUE(forms::editText(*w.txtDataDir, folder.path("raft/../raft")));
