@@ -17,7 +17,6 @@
 #include "orvelo/delaunay/net_lookup.h"
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/side_flags.h"
-#include "orvelo/delaunay/smooth_mesh.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/services.h"
@@ -76,7 +75,9 @@ struct Changed;
 
 class FrontPoints {
 public:
-    explicit FrontPoints(BasDelaunay& m) : m_(m), grid_(NetCellSize(m)) {}
+    // underBeforeSmoothing: the smoothing's count right before, or -1.
+    FrontPoints(BasDelaunay& m, std::int64_t underBeforeSmoothing)
+        : m_(m), grid_(NetCellSize(m)), underBeforeSmoothing_(underBeforeSmoothing) {}
 
     // saved: set once the marks are saved (from then on the flags must be
     // rebuilt whatever happens).
@@ -99,6 +100,7 @@ private:
 
     BasDelaunay& m_;
     NodeGrid grid_;
+    std::int64_t underBeforeSmoothing_;
     std::vector<bool> held_;
     std::vector<std::vector<std::int32_t>> elementsAt_;
     std::vector<Point> newPoints_;
@@ -477,7 +479,7 @@ void FrontPoints::run(bool& saved) {
             under_.limit += LargestCornerCosine(m_.MeshElementList[static_cast<std::size_t>(e)], position) > under_.cosine ? 1 : 0;
         under_.count = under_.limit;
         // Right after a smoothing, up to what the net had before it.
-        under_.limit = std::max(under_.limit, UnderThetaBeforeSmoothing(under_.cosine));
+        under_.limit = std::max(under_.limit, underBeforeSmoothing_);
     }
 
     // The sides in the order of the elements and their corners, with the
@@ -546,7 +548,7 @@ void rebuildFlags(BasDelaunay& m) {
 
 }  // namespace
 
-void AddBoundaryFrontPoints() {
+void AddBoundaryFrontPoints(std::int64_t underThetaBeforeSmoothing) {
     BasDelaunay& m = basDelaunay();
     bool saved = false;
     try {
@@ -555,7 +557,7 @@ void AddBoundaryFrontPoints() {
         if (drovik::ClsWaitWindow* window = OperationWaitWindow())
             window->StatusText(LanguageTexts().GetText(rt::Variant(quillon::TextNo(100026))) + "!");
         if (mesher::StopRequested(false)) return;
-        FrontPoints(m).run(saved);
+        FrontPoints(m, underThetaBeforeSmoothing).run(saved);
         rebuildFlags(m);
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answers is a fault of a test

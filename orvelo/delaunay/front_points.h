@@ -18,12 +18,14 @@
 // From 34 to 60 degrees of theta, where most elements are under theta by
 // necessity, a catch or a point may add elements under theta where others
 // leave, as long as the whole net has no more of them than it had before
-// (before the smoothing, when it comes right after one: see
-// UnderThetaBeforeSmoothing). A node is free unless the side flags hold it
+// (before the smoothing, when it comes right after one and its caller
+// hands over the smoothing's count). A node is free unless the side flags hold it
 // (as for the smoothing), it is a fixed node or an end of a constraint
 // side, it was caught already, or no element uses it. The marks are saved
 // before and restored after, and the element side flags rebuilt.
 #pragma once
+
+#include <cstdint>
 
 namespace orvelo {
 
@@ -33,6 +35,9 @@ namespace orvelo {
 // points). A MinElementSize not above 0 becomes 0.001 for the rest of the
 // run. An error is reported (HandleError) and ends it; the side flags are
 // then still rebuilt, so the net stays consistent, and the caller goes on.
-void AddBoundaryFrontPoints();
+// underThetaBeforeSmoothing: what SmoothMesh returned when it ran right
+// before on this net (the whole net may then end with as many elements
+// under theta as it had before the smoothing); -1 otherwise.
+void AddBoundaryFrontPoints(std::int64_t underThetaBeforeSmoothing = -1);
 
 }  // namespace orvelo

@@ -52,8 +52,8 @@ public:
     // number), so no interpolated size is.
     // smallestSize: the smallest size of the field's nodes.
     ElementAnswers(bool sizesNonNegative, double smallestSize)
-        : nodes_(KeptList<NodeSize, 0>()), sizesNonNegative_(sizesNonNegative), smallestSize_(smallestSize),
-          entries_(KeptList<Entry, 0>()) {
+        : nodes_(keptRoom().refinement.nodeSizes), sizesNonNegative_(sizesNonNegative), smallestSize_(smallestSize),
+          entries_(keptRoom().refinement.answers) {
         nodes_.clear();
         entries_.clear();
     }
@@ -129,21 +129,12 @@ private:
         if (!known.valid || known.x != x || known.y != y) known = {true, x, y, InterpolateTargetSize(x, y)};
         return known.size;
     }
-    struct NodeSize {
-        bool valid = false;
-        float x = 0.0f, y = 0.0f, size = 0.0f;
-    };
+    using NodeSize = KeptRoom::Refinement::NodeSize;
+    using Entry = KeptRoom::Refinement::Answer;
     // (Lists whose room is kept for the next run.)
     std::vector<NodeSize>& nodes_;
     bool sizesNonNegative_ = false;
     double smallestSize_ = 0.0;
-    // (Twelve bytes: one list entry per element, read at every look.)
-    struct Entry {
-        std::array<std::int16_t, 3> corners{0, 0, 0};
-        std::int8_t bad = -1;
-        bool hasTarget = false;
-        float target = 0.0f;
-    };
     Entry& entryOf(const BasDelaunay& m, std::int32_t e) {
         const std::size_t i = static_cast<std::size_t>(e);
         if (entries_.size() <= i) entries_.resize(i + 1);
@@ -417,9 +408,10 @@ void RefineMeshQuality(std::int16_t mode) {
     // find bad, in the same order.
     // The circle of a new element is worked out when a sweep first looks at
     // it (many are gone again before), and for the rest at the end.
-    std::vector<std::uint8_t>& unsettled = KeptList<std::uint8_t, 0>();
-    std::vector<std::uint8_t>& circleDue = KeptList<std::uint8_t, 1>();
-    std::vector<std::int32_t>& made = KeptList<std::int32_t, 0>();
+    KeptRoom::Refinement& room = keptRoom().refinement;
+    std::vector<std::uint8_t>& unsettled = room.unsettled;
+    std::vector<std::uint8_t>& circleDue = room.circleDue;
+    std::vector<std::int32_t>& made = room.made;
     unsettled.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, 1);
     circleDue.assign(unsettled.size(), 0);
     made.clear();

@@ -25,10 +25,7 @@ constexpr std::int32_t kRepeated = halvex::RepeatedSide;
 // One corner of an element and the side from it to the next corner: its
 // nodes, the lower first (compared signed), each read as 16 bits, in the
 // upper and lower half of `side`; `at` is element x 4 + corner - 1.
-struct Occurrence {
-    std::uint32_t side;
-    std::uint32_t at;
-};
+using Occurrence = KeptRoom::SideFlags::Occurrence;
 
 // The sides are split into parts by the low bits of their lower node, so
 // that every occurrence of a side falls into one part; a part of about
@@ -164,7 +161,7 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
     const std::uint32_t partMask = static_cast<std::uint32_t>(parts - 1);
     // (The occurrences and the corners' bytes keep their room for the next
     // net: freed, it would go back to the system and come back page by page.)
-    std::vector<std::vector<Occurrence>>& occurrences = KeptList<std::vector<Occurrence>, 0>();
+    std::vector<std::vector<Occurrence>>& occurrences = keptRoom().sideFlags.occurrences;
     occurrences.resize(parts);
     for (auto& part : occurrences) {
         part.clear();
@@ -197,7 +194,7 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
     // Every corner's byte is written by the matching of its part before it
     // is read; byte 0, no corner's, takes the writes for a side met the
     // first time.
-    std::vector<std::uint8_t>& sharedList = KeptList<std::uint8_t, 2>();
+    std::vector<std::uint8_t>& sharedList = keptRoom().sideFlags.shared;
     if (sharedList.size() < (n + 1) * 4) sharedList.resize((n + 1) * 4);
     std::uint8_t* const shared = sharedList.data();
     shared[0] = 0;

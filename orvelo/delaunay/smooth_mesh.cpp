@@ -45,20 +45,21 @@ inline int cornersOf(const NetElement& element) {
 // corners of its elements (itself among them, each once, in any order) in
 // star. A held node has none of them.
 struct Stars {
-    std::vector<std::int32_t>& elementStart = KeptList<std::int32_t, 20>();
-    std::vector<std::int32_t>& elements = KeptList<std::int32_t, 21>();
-    std::vector<std::int32_t>& neighbourStart = KeptList<std::int32_t, 22>();
-    std::vector<std::int16_t>& neighbours = KeptList<std::int16_t, 20>();
-    std::vector<std::int32_t>& starStart = KeptList<std::int32_t, 23>();
-    std::vector<std::int16_t>& star = KeptList<std::int16_t, 21>();
+    std::vector<std::int32_t>& elementStart = keptRoom().smoothing.elementStart;
+    std::vector<std::int32_t>& elements = keptRoom().smoothing.elements;
+    std::vector<std::int32_t>& neighbourStart = keptRoom().smoothing.neighbourStart;
+    std::vector<std::int16_t>& neighbours = keptRoom().smoothing.neighbours;
+    std::vector<std::int32_t>& starStart = keptRoom().smoothing.starStart;
+    std::vector<std::int16_t>& star = keptRoom().smoothing.star;
     // Beside each entry of elements, the element's next two corners after
     // the node when it is a triangle, 0 and 0 otherwise.
-    std::vector<std::int16_t>& following = KeptList<std::int16_t, 22>();
+    std::vector<std::int16_t>& following = keptRoom().smoothing.following;
     // 1 where all elements at the node are triangles.
-    std::vector<std::uint8_t>& onlyTriangles = KeptList<std::uint8_t, 20>();
+    std::vector<std::uint8_t>& onlyTriangles = keptRoom().smoothing.onlyTriangles;
 };
 
 Stars starsOf(const BasDelaunay& m) {
+    KeptRoom::Smoothing& room = keptRoom().smoothing;
     const std::vector<bool> held = NodesHeldByFlags(m);
     const auto nodes = static_cast<std::size_t>(m.MeshNodeCount);
     Stars s;
@@ -73,7 +74,7 @@ Stars starsOf(const BasDelaunay& m) {
     }
     for (std::size_t j = 1; j < s.elementStart.size(); ++j) s.elementStart[j] += s.elementStart[j - 1];
     s.elements.resize(static_cast<std::size_t>(s.elementStart.back()));
-    std::vector<std::int32_t>& next = KeptList<std::int32_t, 24>();
+    std::vector<std::int32_t>& next = room.nextElement;
     next.assign(s.elementStart.begin(), s.elementStart.end() - 1);
     s.following.assign(2 * s.elements.size(), 0);
     s.onlyTriangles.assign(nodes + 1, 1);
@@ -100,8 +101,8 @@ Stars starsOf(const BasDelaunay& m) {
     s.neighbours.reserve(s.elements.size() + nodes);
     s.star.reserve(s.elements.size() + 2 * nodes);
     // A corner is in node j's lists once: its mark is j once it is.
-    std::vector<std::uint32_t>& inStar = KeptList<std::uint32_t, 20>();
-    std::vector<std::uint32_t>& inNeighbours = KeptList<std::uint32_t, 21>();
+    std::vector<std::uint32_t>& inStar = room.inStar;
+    std::vector<std::uint32_t>& inNeighbours = room.inNeighbours;
     inStar.assign(nodes + 1, 0);
     inNeighbours.assign(nodes + 1, 0);
     for (std::size_t j = 1; j <= nodes; ++j) {
@@ -241,7 +242,7 @@ bool moveIfNoWorse(BasDelaunay& m, ElementSpan elements, std::vector<double>& wo
     if (x == m.MeshNodeX[k] && y == m.MeshNodeY[k]) return false;
     double worstBefore = -1.0;
     for (const std::int32_t e : elements) worstBefore = std::max(worstBefore, worst[static_cast<std::size_t>(e)]);
-    std::vector<double>& made = KeptList<double, 21>();
+    std::vector<double>& made = keptRoom().smoothing.made;
     made.resize(elements.size());
     const std::size_t count = elements.size();
     const std::size_t start = first < count ? first : 0;
@@ -295,38 +296,11 @@ bool moveAnyIfNoWorse(BasDelaunay& m, ElementSpan elements, std::vector<double>&
         [&](std::size_t i) { return KeepsItsShape(element(i), before, after); });
 }
 
-// What the last smoothing that counted the whole net left: the count before
-// it and the net it left, in short.
-struct CountedSmoothing {
-    double cosine = 2.0;
-    std::int64_t before = -1;
-    std::uint64_t net = 0;
-};
-CountedSmoothing lastCounted;
-
-// The mesher net in short: its counts, node places and element corners.
-std::uint64_t netFingerprint(const BasDelaunay& m) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, std::size_t bytes) {
-        const auto* c = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ c[i]) * 1099511628211ull;
-    };
-    const auto nodes = std::min(static_cast<std::size_t>(std::max(0, static_cast<int>(m.MeshNodeCount))) + 1,
-                                std::min(m.MeshNodeX.size(), m.MeshNodeY.size()));
-    const std::int32_t counts[2] = {m.MeshNodeCount, m.MeshElementCount};
-    mix(counts, sizeof counts);
-    mix(m.MeshNodeX.data(), nodes * sizeof(float));
-    mix(m.MeshNodeY.data(), nodes * sizeof(float));
-    for (std::int32_t e = 1; e <= m.MeshElementCount && static_cast<std::size_t>(e) < m.MeshElementList.size(); ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        mix(&t.CornerCount, sizeof t.CornerCount);
-        mix(t.Node.data(), t.Node.size() * sizeof t.Node[0]);
-    }
-    return h;
-}
-
-void smooth(std::int16_t maxPasses) {
+// underBefore: set to the count of elements under theta before the
+// smoothing as soon as it is counted (theta from 34 to 60 degrees).
+void smooth(std::int16_t maxPasses, std::int64_t& underBefore) {
     BasDelaunay& m = basDelaunay();
+    KeptRoom::Smoothing& room = keptRoom().smoothing;
     // The run state is left as it is: a stop noticed here or earlier in the
     // run (which sets state 3) must still end the run unsaved.
     showStatus(text(quillon::TextNo(100034)) + "!");
@@ -342,7 +316,7 @@ void smooth(std::int16_t maxPasses) {
         const std::int32_t* at = stars.elements.data();
         return ElementSpan{at + stars.elementStart[j], at + stars.elementStart[j + 1]};
     };
-    std::vector<double>& worst = KeptList<double, 20>();
+    std::vector<double>& worst = room.worst;
     worst.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, -1.0);
     UnderThetaGuard under(declar().MinAngle);
     auto position = [&m](std::int16_t v) {
@@ -359,16 +333,8 @@ void smooth(std::int16_t maxPasses) {
     if (under.wholeNet) {
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) under.limit += worst[static_cast<std::size_t>(e)] > under.cosine ? 1 : 0;
         under.count = under.limit;
+        underBefore = under.limit;
     }
-    lastCounted = CountedSmoothing{};
-    // Whichever pass ends it, the count before is kept with the net left.
-    struct Record {
-        const UnderThetaGuard& under;
-        const BasDelaunay& m;
-        ~Record() {
-            if (under.wholeNet) lastCounted = CountedSmoothing{under.cosine, under.limit, netFingerprint(m)};
-        }
-    } record{under, m};
     mesher::StepsDone(nodes);
 
     // A node that stayed in a pass stays in the next one too when no corner
@@ -377,16 +343,16 @@ void smooth(std::int16_t maxPasses) {
     // counted: a pass's count at its start, and for each node the count of
     // the last move of a corner of its elements (a move marks the corners
     // of the mover's elements, as sharing an element goes both ways).
-    std::vector<std::uint32_t>& lastMoveAround = KeptList<std::uint32_t, 22>();
-    std::vector<std::int32_t>& stayedIn = KeptList<std::int32_t, 25>();
-    std::vector<std::uint16_t>& firstTried = KeptList<std::uint16_t, 20>();
+    std::vector<std::uint32_t>& lastMoveAround = room.lastMoveAround;
+    std::vector<std::int32_t>& stayedIn = room.stayedIn;
+    std::vector<std::uint16_t>& firstTried = room.firstTried;
     lastMoveAround.assign(static_cast<std::size_t>(nodes) + 1, 0);
     stayedIn.assign(static_cast<std::size_t>(nodes) + 1, 0);
     firstTried.assign(static_cast<std::size_t>(nodes) + 1, 0);
     std::uint32_t moves = 0;
     std::uint32_t lastPassStart = 0;
-    std::vector<float>& oldX = KeptList<float, 20>();
-    std::vector<float>& oldY = KeptList<float, 21>();
+    std::vector<float>& oldX = room.oldX;
+    std::vector<float>& oldY = room.oldY;
 
     for (std::int32_t pass = 1;; ++pass) {
         const std::uint32_t passStart = moves;
@@ -453,20 +419,16 @@ void smooth(std::int16_t maxPasses) {
 
 }  // namespace
 
-std::int64_t UnderThetaBeforeSmoothing(double cosine) {
-    return lastCounted.before >= 0 && lastCounted.cosine == cosine && lastCounted.net == netFingerprint(basDelaunay())
-               ? lastCounted.before
-               : -1;
-}
-
-void SmoothMesh(std::int16_t maxPasses) {
+std::int64_t SmoothMesh(std::int16_t maxPasses) {
+    std::int64_t underBefore = -1;
     try {
-        smooth(maxPasses);
+        smooth(maxPasses, underBefore);
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answers is a fault of a test
     } catch (const std::exception&) {
         HandleError();
     }
+    return underBefore;
 }
 
 }  // namespace orvelo

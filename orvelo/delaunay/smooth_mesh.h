@@ -33,15 +33,14 @@ namespace orvelo {
 // starts skips it; the passes themselves are not stopped. The net settles
 // when no node moved by more than 0.001 / UnitFactor in a coordinate. An
 // error is reported (HandleError) and ends the smoothing; the caller goes on.
-void SmoothMesh(std::int16_t maxPasses);
-
+//
 // Between 34 and 60 degrees of theta the smoothing counts the elements under
 // theta of the whole net, which may not end with more than it had before.
-// This is that count of the last smoothing (cosine: the cosine it counted
-// above), as long as the mesher net is still as that smoothing left it; -1
-// otherwise. The boundary front points that follow it may go up to it: both
-// together may not leave more elements under theta than the net had before
-// either.
-std::int64_t UnderThetaBeforeSmoothing(double cosine);
+// Returns that count before the smoothing (-1 when theta lies outside that
+// range or the smoothing was skipped). The caller hands it to the boundary
+// front points that follow on the net the smoothing left
+// (AddBoundaryFrontPoints), so that both together may not leave more
+// elements under theta than the net had before either.
+std::int64_t SmoothMesh(std::int16_t maxPasses);
 
 }  // namespace orvelo

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "halvex/interface/enums.h"
@@ -83,6 +86,31 @@ bool isFolder(const std::string& folder) {
 
 bool isWritableFolder(const std::string& folder) {
     return ::access(rt::toNativePath(folder).c_str(), W_OK | X_OK) == 0;
+}
+
+// Whether the program can make a file in the folder: it may write there
+// and a file made there stays (a folder of a system file system such as
+// /proc, or one mounted read-only, refuses new files whatever its rights
+// say). A probe file is made and removed at once.
+bool canMakeFilesIn(const std::string& folder) {
+    if (!isWritableFolder(folder)) return false;
+    std::string probe = rt::toNativePath(folder);
+    if (!endsWithSeparator(probe)) probe += '/';
+    probe += "~probe-XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// Whether the path (a folder's, its trailing separator left off) names an
+// existing entry that is no folder: a file given where a folder is asked.
+bool isNoFolder(std::string path) {
+    while (path.size() > 1 && endsWithSeparator(path)) path.pop_back();
+    std::error_code ec;
+    const fs::file_status status = fs::status(rt::toNativePath(path), ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
 // Whether two folders are the same folder of the file system.
@@ -161,13 +189,14 @@ std::string text(std::int32_t number, std::vector<rt::Variant> parameters = {}) 
 }
 
 // What is wrong with a name for the output project's files, as the message
-// that says it ("" when the files can have it and be found by it): empty,
-// dots only or a folder; one of * ? " < > | or a control character; longer
+// that says it ("" when the files can have it and be found by it): empty or
+// a folder; dots only; one of * ? " < > | or a control character; longer
 // than the temporary folder the run makes beside it allows.
 std::string OutputNameFault(const std::string& name) {
-    if (name.empty() || name.find_first_not_of('.') == std::string::npos ||
-        name.find_first_of("/\\") != std::string::npos)
-        return text(TextNo(190014));
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos) return text(TextNo(190014));
+    // "." and ".." name folders; more dots a file the file managers hide.
+    if (name.find_first_not_of('.') == std::string::npos)
+        return text(TextNo(190381), {rt::Variant("|1"), rt::Variant(name)});
     const auto bad = std::find_if(name.begin(), name.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u < 0x20 || u == 0x7F || std::string_view("*?\"<>|").find(c) != std::string_view::npos;
@@ -206,8 +235,8 @@ frmWizard::frmWizard(std::string commandLine)
     on("CmdBrowseFolder", Event::Click, [this] { CmdBrowseFolder_Click(); });
     on("OptElementType", Event::Click, [this](std::int16_t index) { OptElementType_Click(index); });
     on("TxtProject", Event::Change, [this] { TxtProject_Change(); });
-    on("TxtSaveProjectAs", Event::Change, [this] { OutputField_Change(); });
-    on("txtDataDir", Event::Change, [this] { OutputField_Change(); });
+    on("TxtSaveProjectAs", Event::Change, [this] { TxtSaveProjectAs_Change(); });
+    on("txtDataDir", Event::Change, [this] { txtDataDir_Change(); });
     on(Event::QueryUnload, [this](forms::EventArgs& e) { Form_QueryUnload(e.Cancel, e.UnloadMode); });
     on("TxtInputData", Event::KeyPress,
        [this](forms::EventArgs& e) { TxtInputData_KeyPress(e.Index, e.KeyAscii); });
@@ -352,7 +381,8 @@ void frmWizard::Form_Load() {
                 const FillingFields filling(fillingFields_);
                 TxtProject->Text(commandLine_);
             }
-            d.ProjectPath = TxtProject->Text();
+            // Without blanks around it, as Next takes it.
+            d.ProjectPath = rt::trim(TxtProject->Text());
             if (TakeInputProject(d.ProjectPath) == 0) ProposeOutputProject();
         }
     } catch (const forms::MsgBoxError&) {
@@ -533,8 +563,14 @@ void frmWizard::TxtProject_Change() {
     if (!fillingFields_) FollowInputPath();
 }
 
-void frmWizard::OutputField_Change() {
-    if (!fillingFields_) outputEdited_ = true;
+void frmWizard::TxtSaveProjectAs_Change() {
+    if (!fillingFields_) outputNameEdited_ = true;
+}
+
+void frmWizard::txtDataDir_Change() {
+    // Typed or taken from the folder browser, the folder is the user's
+    // choice; a box the user emptied chooses nothing.
+    if (!fillingFields_) outputFolderChosen_ = !rt::trim(txtDataDir->Text()).empty();
 }
 
 void frmWizard::TxtInputData_Change() {
@@ -633,8 +669,13 @@ void frmWizard::Cmdbrowse_Click() {
 }
 
 void frmWizard::CmdBrowseFolder_Click() {
-    txtDataDir->Text(SharedServices().SelectedDirctory(hWnd(), txtDataDir->Text()));
-    if (!endsWithSeparator(txtDataDir->Text())) txtDataDir->Text(txtDataDir->Text() + "/");
+    // A cancelled browser gives the box's text back: the box is left as it
+    // is (an empty one never becomes the root, a proposed folder is not
+    // taken for the user's choice).
+    std::string chosen = SharedServices().SelectedDirctory(hWnd(), txtDataDir->Text());
+    if (rt::trim(chosen).empty()) return;
+    if (!endsWithSeparator(chosen)) chosen += "/";
+    if (chosen != txtDataDir->Text()) txtDataDir->Text(chosen);
 }
 
 void frmWizard::TxtInputData_KeyPress(std::int16_t Index, std::int16_t& KeyAscii) {
@@ -781,18 +822,23 @@ void frmWizard::ProposeOutputProject() {
 void frmWizard::FollowInputPath() {
     std::string full, folder, name;
     std::int16_t failed = 0;
-    RunControl().SplitProjectPath(TxtProject->Text(), full, folder, name, "", failed);
+    RunControl().SplitProjectPath(rt::trim(TxtProject->Text()), full, folder, name, "", failed);
     if (failed == 0) ProposeOutput(folder, name);
 }
 
 void frmWizard::ProposeOutput(const std::string& folder, const std::string& inputName) {
-    if (outputEdited_) return;
     Declar& d = declar();
-    d.OutputDir = folder;
-    d.OutputName = inputName + "_Adaptive";
     const FillingFields filling(fillingFields_);
-    TxtSaveProjectAs->Text(d.OutputName + ".PO1");
-    txtDataDir->Text(d.OutputDir);
+    if (!outputNameEdited_) {
+        d.OutputName = inputName + "_Adaptive";
+        TxtSaveProjectAs->Text(d.OutputName + ".PO1");
+    }
+    // The folder follows the input project unless the user chose one: an
+    // edited name does not keep the folder of the project before.
+    if (!outputFolderChosen_) {
+        d.OutputDir = folder;
+        txtDataDir->Text(d.OutputDir);
+    }
 }
 
 void frmWizard::ValidateStep(bool& failed) {
@@ -853,7 +899,8 @@ void frmWizard::ValidateParameters(bool& failed) {
     }
     // The sizes are limited to what the generation can take for this
     // slab; the message shows the range.
-    const double largest = roundedUp(largestElementSize() * d.LengthFactor);
+    // (Never beyond the largest Single, which the value becomes.)
+    const double largest = std::min(roundedUp(largestElementSize() * d.LengthFactor), static_cast<double>(FLT_MAX));
     if (ReportEmptyParameter(1) ||
         services.InputType(TxtInputData(1), halvex::InputSingleGreaterZeroButNotMax, largest, 0, LblInputData(1)))
         return;
@@ -862,8 +909,13 @@ void frmWizard::ValidateParameters(bool& failed) {
     if (ReportEmptyParameter(2)) return;
     // The smallest size above the largest would invert the size field
     // (the largest elements where the forces peak): told with both values;
-    // the range of the check below ends at r as well.
-    const float smallestSize = services.CSngPrivate(rt::Variant(TxtInputData(2).Text()));
+    // the range of the check below ends at r as well. A text that is no
+    // number, or one beyond the Single range, is left to that check.
+    double typedSmallest = 0.0;
+    const float smallestSize =
+        halvex::IsNumericValue(rt::Variant(TxtInputData(2).Text()), typedSmallest) && std::fabs(typedSmallest) <= FLT_MAX
+            ? services.CSngPrivate(rt::Variant(TxtInputData(2).Text()))
+            : 0.0f;
     if (smallestSize > largestSize) {
         const quillon::ClsLanguageText& texts = LanguageTexts();
         const std::string name = LblInputData(2).Caption();
@@ -903,18 +955,31 @@ void frmWizard::ValidateOutputProject(bool& failed) {
     if (!TakeInputProjectOrReport(input)) return;
 
     d.OutputName = rt::trim(WithoutProjectExtension(rt::trim(TxtSaveProjectAs->Text())));
-    if (!endsWithSeparator(txtDataDir->Text())) {
-        const FillingFields filling(fillingFields_);
-        txtDataDir->Text(txtDataDir->Text() + "/");
-    }
-    const std::string folder = txtDataDir->Text();
 
-    // Any existing folder the program may write to takes the new project.
-    const bool exists = isFolder(folder);
-    if (!exists || !isWritableFolder(folder)) {
-        const std::int32_t message = exists ? TextNo(190032) : TextNo(190031);
-        forms::MsgBox(texts.GetText(message, {rt::Variant("|1"), rt::Variant(folder)}),
-                      forms::vbInformation | texts.MessageBoxFlags(), forms::app().Title);
+    // The folder without blanks around it, ending in a separator. An empty
+    // box names no folder: it is never taken as the root (nor as the
+    // working folder).
+    const std::string typed = rt::trim(txtDataDir->Text());
+    const std::string folder = typed.empty() || endsWithSeparator(typed) ? typed : typed + "/";
+    if (folder != txtDataDir->Text()) {
+        const FillingFields filling(fillingFields_);
+        txtDataDir->Text(folder);
+    }
+
+    // Any existing folder in which the program can make files takes the
+    // new project.
+    std::string folderFault;
+    if (folder.empty()) {
+        folderFault = texts.GetText(TextNo(190382));
+    } else if (isNoFolder(folder)) {
+        folderFault = texts.GetText(TextNo(190383), {rt::Variant("|1"), rt::Variant(typed)});
+    } else if (!isFolder(folder)) {
+        folderFault = texts.GetText(TextNo(190031), {rt::Variant("|1"), rt::Variant(folder)});
+    } else if (!canMakeFilesIn(folder)) {
+        folderFault = texts.GetText(TextNo(190032), {rt::Variant("|1"), rt::Variant(folder)});
+    }
+    if (!folderFault.empty()) {
+        forms::MsgBox(folderFault, forms::vbInformation | texts.MessageBoxFlags(), forms::app().Title);
         ShowStep(3, 0);
         ignoringErrors([&] { txtDataDir->SetFocus(); });
         return;

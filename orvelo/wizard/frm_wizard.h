@@ -6,7 +6,10 @@
 // grid-based net) with the smoothing and boundary front-point options; step
 // 2 the net parameters (theta, r and rmin, lengths shown in the length unit
 // of the Units file); step 3 the output project's name and directory
-// (default: the input's name followed by "_Adaptive", beside the input).
+// (default: the input's name followed by "_Adaptive", beside the input; the
+// folder follows the input project until the user chooses one). The
+// directory is taken without blanks around it; an empty one, a file, a
+// missing folder and one in which no file can be made are refused.
 // Back and Next move between the steps, each step checked before Next takes
 // its values into the project globals (declar()): the input path must name
 // a project file with its net, theta lie above 0 and up to 60 degrees, rmin
@@ -83,7 +86,8 @@ private:
     void CmdBrowseFolder_Click();
     void OptElementType_Click(std::int16_t Index);
     void TxtProject_Change();
-    void OutputField_Change();
+    void TxtSaveProjectAs_Change();
+    void txtDataDir_Change();
     void TxtInputData_Change();
     void TxtProject_KeyPress(std::int16_t& KeyAscii);
     void Form_QueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode);
@@ -144,8 +148,8 @@ private:
     // The output fields proposed for the input path as it is typed.
     void FollowInputPath();
     // The proposal for an input project in folder named inputName: the
-    // name followed by "_Adaptive", in the same folder; nothing once the
-    // user has edited an output field.
+    // name followed by "_Adaptive" unless the user edited the name, in the
+    // same folder unless the user chose the folder.
     void ProposeOutput(const std::string& folder, const std::string& inputName);
 
     // Finish: the road of one run (frm_wizard_run.cpp).
@@ -155,9 +159,15 @@ private:
     OpenProjectDialog openDialog_;
     std::int32_t CurrentStep_ = 0;
     bool FinishAllowed_ = false;
-    // The user has changed the output name or folder: the proposal no longer
+    // The user has edited the output name: the proposed name no longer
     // follows the input path.
-    bool outputEdited_ = false;
+    bool outputNameEdited_ = false;
+    // The user chose the output folder: typed it into the Directory box or
+    // took it from the folder browser, and the box is not blank. Only then
+    // does the folder stay when another input project is taken; a folder
+    // the wizard proposed is no choice, even once shown on the output step,
+    // and nor is an edited name.
+    bool outputFolderChosen_ = false;
     // Set while the program itself fills the output fields or the command
     // line's path.
     bool fillingFields_ = false;

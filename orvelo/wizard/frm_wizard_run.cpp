@@ -21,6 +21,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/types.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/strings.h"
 
 namespace orvelo {
 
@@ -127,7 +128,7 @@ void frmWizard::RunRefinement() {
     const std::string lossNote = TakeTransferLossNote();
 
     std::int16_t packFailed = 0;
-    ProjectPacker().PackProject(WithoutProjectExtension(TxtProject->Text()), d.CompressFlag, 0, packFailed);
+    ProjectPacker().PackProject(WithoutProjectExtension(rt::trim(TxtProject->Text())), d.CompressFlag, 0, packFailed);
     if (runComplete) ProjectPacker().PackProject(d.OutputDir + d.OutputName, d.CompressFlag, 0, packFailed);
     forms::screen().MousePointer(forms::vbDefault);
 

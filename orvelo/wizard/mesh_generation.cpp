@@ -275,8 +275,8 @@ void GenerateMeshByType() {
 
 void RunTriangulationFollowUps() {
     const Declar& d = declar();
-    if (d.SmoothMeshFlag && !runStopped()) SmoothMesh(25);
-    if (d.BoundaryFrontPointsFlag && !runStopped()) AddBoundaryFrontPoints();
+    const std::int64_t underBeforeSmoothing = d.SmoothMeshFlag && !runStopped() ? SmoothMesh(25) : -1;
+    if (d.BoundaryFrontPointsFlag && !runStopped()) AddBoundaryFrontPoints(underBeforeSmoothing);
 }
 
 }  // namespace orvelo

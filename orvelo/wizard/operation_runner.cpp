@@ -82,8 +82,8 @@ std::array<OperationProcedure, 13> OperationRunner::builtInProcedures() {
         // BoundaryFrontPointsFlag.
         [](ClsRefineWaitMessage&) {
             RefineWindowTask();
-            if (declar().SmoothMeshFlag) SmoothMesh(25);
-            if (declar().BoundaryFrontPointsFlag) AddBoundaryFrontPoints();
+            const std::int64_t underBeforeSmoothing = declar().SmoothMeshFlag ? SmoothMesh(25) : -1;
+            if (declar().BoundaryFrontPointsFlag) AddBoundaryFrontPoints(underBeforeSmoothing);
         },
         // 5 OpSmoothMesh
         [](ClsRefineWaitMessage&) { SmoothMesh(25); },

@@ -128,7 +128,7 @@ std::unique_ptr<forms::Form> makeForm(State& state) {
         percent.Caption(percentText(state));
         forms::Control& stop = f.addControl(forms::Kind::CommandButton, "cmdStop");
         stop.Move((kClientWidth - 1215) / 2, 1440, 1215, 375);
-        stop.Caption(texts.GetText(quillon::TextNo(7)));
+        stop.Caption(texts.GetText(quillon::TextNo(190380)));
         stop.Cancel(true);
         if (texts.IsRightToLeft()) mirror(f);
     });

@@ -1341,10 +1341,24 @@ bool Control::canTakeFocus() const {
 
 bool Control::isTabStop() const {
     if (!canTakeFocus()) return false;
+    if (kind_ == Kind::OptionButton) {
+        const std::vector<Control*> group = optionGroup();
+        const auto on = std::find_if(group.begin(), group.end(), [](const Control* o) { return o->value_ != 0; });
+        return (on != group.end() ? *on : group.front()) == this;
+    }
     if (kind_ != Kind::PictureBox) return true;
     for (const Control* other : form_->Controls())
         if (other->Container() == this) return false;
     return true;
+}
+
+std::vector<Control*> Control::optionGroup() const {
+    std::vector<Control*> group;
+    for (Control* other : form_->Controls())
+        if (other->kind_ == Kind::OptionButton && other->container_ == container_ && other->canTakeFocus())
+            group.push_back(other);
+    std::stable_sort(group.begin(), group.end(), [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    return group;
 }
 
 }  // namespace forms

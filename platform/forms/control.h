@@ -309,8 +309,13 @@ public:
     bool canTakeFocus() const;
     // Whether Tab (and the first focus of a shown form) stops here: a
     // control that can take the focus, except a picture box holding
-    // controls, which would show no focus mark (its controls take it).
+    // controls, which would show no focus mark (its controls take it), and
+    // an option button other than the one on in its group (the first of the
+    // group when none is on): the arrow keys move within the group.
     bool isTabStop() const;
+    // The option buttons in this one's container that can take the focus
+    // (this one among them when it can), in tab order.
+    std::vector<Control*> optionGroup() const;
     // Front-to-back position among the form's controls.
     std::int64_t zSerial() const { return zSerial_; }
 

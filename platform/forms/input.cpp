@@ -247,6 +247,21 @@ void gridKey(Control& g, std::int16_t keyCode, std::int16_t shift) {
     InputAccess::gridMoved(g);
 }
 
+// An arrow key on an option button moves the focus to the previous (left,
+// up) or next (right, down) option of its group, round at the ends, and
+// selects it; left and right swap in a right-to-left control.
+void optionKey(Control& option, std::int16_t keyCode) {
+    bool forward = keyCode == vbKeyRight || keyCode == vbKeyDown;
+    if (!forward && keyCode != vbKeyLeft && keyCode != vbKeyUp) return;
+    if ((keyCode == vbKeyLeft || keyCode == vbKeyRight) && option.RightToLeft()) forward = !forward;
+    const std::vector<Control*> group = option.optionGroup();
+    const auto at = std::find(group.begin(), group.end(), &option);
+    if (group.size() < 2 || at == group.end()) return;
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    const std::ptrdiff_t next = ((at - group.begin()) + (forward ? 1 : n - 1)) % n;
+    click(*group[static_cast<std::size_t>(next)]);
+}
+
 void listKey(Control& l, std::int16_t keyCode) {
     std::int16_t count = l.ListCount();
     if (count == 0) return;
@@ -408,6 +423,8 @@ bool pressKey(Control& c, std::int16_t keyCode, std::int16_t shift, std::string_
             gridKey(c, keyCode, shift);
         } else if (sheet) {
             InputAccess::sheetKey(c, keyCode, shift);
+        } else if (c.kind() == Kind::OptionButton) {
+            optionKey(c, keyCode);
         } else if (c.kind() == Kind::ListBox || (c.kind() == Kind::ComboBox && c.Style() == 2)) {
             listKey(c, keyCode);
         } else if (c.kind() == Kind::TextBox || c.kind() == Kind::ComboBox) {

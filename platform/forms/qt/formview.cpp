@@ -290,6 +290,13 @@ private:
     std::shared_ptr<const bool> alive_;
 };
 
+// A button that shows a picture without a caption is named by its tooltip
+// for screen readers (otherwise its caption names it).
+void syncAccessibleName(QWidget* w, const Control& c) {
+    if (c.kind() != Kind::CommandButton && c.kind() != Kind::OptionButton && c.kind() != Kind::CheckBox) return;
+    w->setAccessibleName(c.Caption().empty() ? toQString(c.ToolTipText()) : QString());
+}
+
 }  // namespace
 
 FormView::FormView(Form& form) : QWidget(nullptr), form_(&form) {
@@ -608,6 +615,7 @@ void FormView::syncText(Entry& e) {
         case Kind::OptionButton:
         case Kind::CheckBox:
             static_cast<QAbstractButton*>(e.widget)->setText(toDisplayText(c.Caption()));
+            syncAccessibleName(e.widget, c);
             break;
         case Kind::Frame:
             static_cast<QGroupBox*>(e.widget)->setTitle(toDisplayText(c.Caption()));
@@ -975,6 +983,7 @@ void FormView::sync(Entry& e, Prop prop) {
             break;
         case Prop::ToolTip:
             w->setToolTip(toQString(c.ToolTipText()));
+            syncAccessibleName(w, c);
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 #include "platform/forms/qt/application.h"
 #include "platform/forms/qt/convert.h"
@@ -39,13 +40,47 @@ QMessageBox::Icon iconFor(std::int32_t style) {
     }
 }
 
+// Where the text breaks between lines: at blanks, and in a word wider than
+// widest pixels (a long name or path) between any two of its characters, so
+// that it wraps inside the box instead of running past its edge. The
+// break opportunities are zero-width spaces; a word that fits stays as it is.
+QString withBreaksInLongWords(const QString& text, const QFontMetrics& metrics, int widest) {
+    constexpr QChar kZeroWidthSpace(0x200B);
+    QString result;
+    result.reserve(text.size());
+    qsizetype wordStart = 0;
+    auto addWord = [&](qsizetype end) {
+        const QString word = text.mid(wordStart, end - wordStart);
+        if (metrics.horizontalAdvance(word) <= widest) {
+            result += word;
+            return;
+        }
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+        qsizetype from = 0;
+        for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+            if (from > 0) result += kZeroWidthSpace;
+            result += word.mid(from, to - from);
+            from = to;
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSpace()) continue;
+        addWord(i);
+        result += text[i];
+        wordStart = i + 1;
+    }
+    addWord(text.size());
+    return result;
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageBoxRequest& request, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(toQString(request.title));
     box->setTextFormat(Qt::PlainText);
-    box->setText(toDisplayText(request.prompt));
+    constexpr int kWidestWord = 360;  // pixels: a word wider breaks anywhere
+    box->setText(withBreaksInLongWords(toDisplayText(request.prompt), QFontMetrics(box->font()), kWidestWord));
     box->setIcon(iconFor(request.style));
     std::int16_t defaultAnswer = defaultAnswerOf(request.style);
     for (std::int16_t answer : answersOf(request.style)) {

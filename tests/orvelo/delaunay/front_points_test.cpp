@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "halvex/interface/enums.h"
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/front_points.h"
 #include "orvelo/delaunay/generate.h"
+#include "orvelo/delaunay/kept_room.h"
 #include "orvelo/delaunay/generated_net_check.h"
 #include "orvelo/delaunay/mesh_fixture.h"
 #include "orvelo/delaunay/mixed_net_check.h"
@@ -159,12 +161,32 @@ TEST_F(FrontPointsTest, RandomSlabsSmoothedAndGivenFrontPointsKeepEveryCheck) {
         const meshcheck::SlabFixture slab = meshcheck::RandomStarSlab(seed);
         meshcheck::InstallSlab(slab);
         GenerateDelaunayMesh();
-        SmoothMesh(25);
-        AddBoundaryFrontPoints();
+        AddBoundaryFrontPoints(SmoothMesh(25));
         const auto faults = meshcheck::CheckGeneratedNet(slab, false);
         for (std::size_t i = 0; i < faults.size() && i < 3; ++i) ADD_FAILURE() << "seed " << seed << ": " << faults[i];
     }
     EXPECT_TRUE(boxes_->boxes().empty());
+}
+
+// What the meshers keep from one net to the next holds room only, no
+// answer: a net made after others is the net made from a fresh start (at
+// 40 degrees, where the smoothing's count reaches the front points).
+TEST_F(FrontPointsTest, ANetDoesNotDependOnTheNetsMadeBefore) {
+    auto make = [](const char* name) {
+        meshcheck::InstallSlab(meshcheck::LoadSlabFixture(name));
+        declar().MinAngle = 40.0f;
+        GenerateDelaunayMesh();
+        AddBoundaryFrontPoints(SmoothMesh(25));
+        const BasDelaunay& m = basDelaunay();
+        std::vector<float> net(m.MeshNodeX.begin(), m.MeshNodeX.begin() + m.MeshNodeCount + 1);
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+            for (const std::int16_t corner : m.MeshElementList[static_cast<std::size_t>(e)].Node) net.push_back(corner);
+        return net;
+    };
+    resetKeptRoom();
+    const auto fresh = make("points.slab");
+    make("steep.slab");
+    EXPECT_TRUE(make("points.slab") == fresh);
 }
 
 // Generated nets, smoothed and given their front points, still pass every
@@ -177,8 +199,7 @@ TEST_P(FrontPointsOnFixtures, KeepEveryCheckOfTheGeneratedNet) {
     meshcheck::InstallSlab(slab);
     GenerateDelaunayMesh();
     const double generated = meshcheck::SmallestAngleDeg(meshcheck::MeshView());
-    SmoothMesh(25);
-    AddBoundaryFrontPoints();
+    AddBoundaryFrontPoints(SmoothMesh(25));
     EXPECT_EQ(RunControl().RunState(), 0);
     EXPECT_GE(meshcheck::SmallestAngleDeg(meshcheck::MeshView()), generated);
     const auto faults = meshcheck::CheckGeneratedNet(slab, false);

@@ -91,8 +91,8 @@ TEST(SupportQualityProperty, SupportsKeepThetaAtAnyDistanceAndNoOptionMakesItWor
                     << "seed " << seed << " must refuse '" << input.refusal << "', refused '" << refused << "'";
                 break;
             }
-            if (option & 1) SmoothMesh(25);
-            if (option & 2) AddBoundaryFrontPoints();
+            const std::int64_t underBeforeSmoothing = option & 1 ? SmoothMesh(25) : -1;
+            if (option & 2) AddBoundaryFrontPoints(underBeforeSmoothing);
             const auto net = meshcheck::MeshView();
             ASSERT_TRUE(meshcheck::CheckTopology(net).empty()) << "seed " << seed << ", option " << option;
             int under = 0;

@@ -213,7 +213,9 @@ TEST_F(InternalForcesTest, ResultsOfAnotherNetStopTheRun) {
         EXPECT_EQ(runState(), sound ? 0 : halvex::ExitWithoutSaving);
         EXPECT_EQ(d.OldNodeCount, sound ? 9 : 0) << "nothing computed on another net";
         ASSERT_EQ(box->boxes().size(), before + (sound ? 0u : 1u));
-        if (!sound) EXPECT_EQ(box->boxes().back().prompt, analyseFirst);  // no file damaged
+        if (!sound) {
+            EXPECT_EQ(box->boxes().back().prompt, analyseFirst);  // no file damaged
+        }
     }
 }
 

@@ -131,7 +131,9 @@ TEST_F(WizardTest, GridTypeHidesThetaAndDisablesTheOptions) {
     orvelo::frmWizard& w = open(copySample());
     ASSERT_TRUE(forms::click(next()));
     ASSERT_TRUE(forms::click(*w.chkSmoothMesh));
-    ASSERT_TRUE(forms::click(w.OptElementType(1)));
+    // The arrow keys move between the two element types, as the mouse does.
+    ASSERT_TRUE(forms::pressKey(w.OptElementType(0), forms::vbKeyRight));
+    EXPECT_EQ(w.ActiveControl(), &w.OptElementType(1));
     EXPECT_EQ(declar().MeshType, 3);
     EXPECT_FALSE(w.chkSmoothMesh->Enabled());
     EXPECT_FALSE(w.chkBoundaryFrontPoint->Enabled());
@@ -233,7 +235,9 @@ TEST_F(WizardTest, ElementSizesAreLimitedByTheSlabsExtent) {
     ASSERT_TRUE(forms::click(next()));
     ASSERT_TRUE(forms::click(next()));
     // r up to that limit; rmin above 0 up to r as typed.
-    const struct { const char *r, *rmin, *limit; } refused[] = {{"1E+10", "1", "12000"}, {"12000", "-1", "12000"}, {"0.7", "0", "0.7"}};
+    // Values beyond the Single range, too.
+    const struct { const char *r, *rmin, *limit; } refused[] = {{"1E+10", "1", "12000"}, {"12000", "-1", "12000"}, {"0.7", "0", "0.7"},
+                                                                {"1E+39", "1", "12000"}, {"12000", "1E+39", "12000"}, {"12000", "-1E+39", "12000"}};
     for (const auto& c : refused) {
         ASSERT_TRUE(forms::editText(w.TxtInputData(1), c.r));
         ASSERT_TRUE(forms::editText(w.TxtInputData(2), c.rmin));
@@ -382,21 +386,37 @@ TEST_F(WizardTest, FinishChecksTheInputPathAndTheOutputProject) {
     EXPECT_EQ(box->boxes()[0].title, "Tessaro");
     EXPECT_EQ(w.CurrentStep(), 3);
     EXPECT_EQ(w.ActiveControl(), &w.txtDataDir.get());
+    // No folder (an empty or blank box is never the root), a file, a folder
+    // no file can be made in; blanks around a folder are not part of it.
+    folder.write("afile.txt", "x");
+    const std::vector<std::pair<std::string, std::string>> badFolders{
+        {"", text(190382)}, {"   ", text(190382)}, {" " + folder.path("missing") + " ", text(190031, {"|1", folder.path("missing/")})},
+        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/proc", text(190032, {"|1", "/proc/"})}};
+    for (const auto& [typed, told] : badFolders) {
+        ASSERT_TRUE(forms::editText(*w.txtDataDir, typed));
+        box->answer(forms::vbOK);
+        ASSERT_TRUE(forms::click(finish()));
+        EXPECT_EQ(box->boxes().back().prompt, told) << typed;
+    }
+    EXPECT_EQ(w.txtDataDir->Text(), "/proc/");
+    ASSERT_TRUE(forms::editText(*w.txtDataDir, ""));
+    ASSERT_TRUE(forms::click(*w.CmdBrowseFolder));  // cancelled
+    EXPECT_EQ(w.txtDataDir->Text(), "") << "never the root";
 
     // The input project itself, in any spelling of its folder and name.
     ASSERT_TRUE(forms::editText(*w.txtDataDir, folder.path("raft/../raft")));
     ASSERT_TRUE(forms::editText(*w.TxtSaveProjectAs, "raft.PO1"));
     box->answer(forms::vbOK);
     ASSERT_TRUE(forms::click(finish()));
-    ASSERT_EQ(box->boxes().size(), 2u);
-    EXPECT_EQ(box->boxes()[1].prompt, text(190009, {"|1", "raft"}));
+    EXPECT_EQ(box->boxes().back().prompt, text(190009, {"|1", "raft"}));
     EXPECT_EQ(w.ActiveControl(), &w.TxtSaveProjectAs.get());
 
     // No name, blanks or dots only, a folder; characters no file name should
     // hold, each named; one too long for the run's temporary folder beside it.
     const std::string longName(242, 'n');
     const std::vector<std::pair<std::string, std::string>> badNames{
-        {".PO1", text(190014)}, {"   ", text(190014)}, {".", text(190014)}, {"...PO1", text(190014)}, {"sub/OUT", text(190014)},
+        {".PO1", text(190014)}, {"   ", text(190014)}, {"sub/OUT", text(190014)},
+        {".", text(190381, {"|1", "."})}, {"...PO1", text(190381, {"|1", ".."})}, {"...", text(190381, {"|1", "..."})},
         {"a*b?", text(190300, {"|1", "a*b?", "|2", "*"})}, {"a\tb", text(190300, {"|1", "a\tb", "|2", "U+0009"})},
         {"x<y>|z", text(190300, {"|1", "x<y>|z", "|2", "<"})},
         {longName, text(190301, {"|1", longName, "|2", "242", "|3", std::to_string(orvelo::LongestOutputName())})}};
@@ -527,17 +547,36 @@ TEST_F(WizardTest, ProposedOutputFollowsTheInputPathUntilTheUserEditsIt) {
     EXPECT_EQ(w.txtDataDir->Text(), folder.path("plate/"));
     EXPECT_EQ(declar().OutputName, "PLATE_Adaptive");
 
-    // Once the user has edited an output field, neither typing nor
-    // browsing replaces it.
+    // A name the user edited stays; the folder still follows the input
+    // project (the new net never lands beside the project before).
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(forms::click(next()));
     ASSERT_TRUE(forms::editText(*w.TxtSaveProjectAs, "MINE.PO1"));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(forms::click(back()));
-    ASSERT_TRUE(forms::editText(*w.TxtProject, folder.path("other/SLAB.PO1")));
+    ASSERT_TRUE(forms::editText(*w.TxtProject, "  " + folder.path("other/SLAB.PO1") + " "));
+    EXPECT_EQ(w.txtDataDir->Text(), folder.path("other/")) << "the path taken without its blanks";
     chosen = copySample("third");
     ASSERT_TRUE(forms::click(*w.Cmdbrowse));
     EXPECT_EQ(w.TxtSaveProjectAs->Text(), "MINE.PO1");
-    EXPECT_EQ(w.txtDataDir->Text(), folder.path("plate/"));
+    EXPECT_EQ(w.txtDataDir->Text(), folder.path("third/"));
     EXPECT_EQ(w.TxtProject->Text(), chosen);
+
+    // A folder the user chose, typed or browsed, stays; one the user
+    // emptied follows again.
+    auto onStep = [&](int step) {
+        while (w.CurrentStep() < step) ASSERT_TRUE(forms::click(next()));
+        while (w.CurrentStep() > step) ASSERT_TRUE(forms::click(back()));
+    };
+    onStep(3);
+    folderDialog->answer({halvex::FolderChoice::Outcome::Chosen, folder.path("plate")});
+    ASSERT_TRUE(forms::click(*w.CmdBrowseFolder));
+    onStep(0);
+    ASSERT_TRUE(forms::editText(*w.TxtProject, first));
+    EXPECT_EQ(w.txtDataDir->Text(), folder.path("plate/"));
+    onStep(3);
+    ASSERT_TRUE(forms::editText(*w.txtDataDir, " "));
+    onStep(0);
+    ASSERT_TRUE(forms::editText(*w.TxtProject, chosen));
+    EXPECT_EQ(w.txtDataDir->Text(), folder.path("third/"));
 }
 
 TEST_F(WizardTest, TheCloseBoxAsksWhatCancelAsks) {

@@ -152,6 +152,7 @@ TEST_F(WaitWindow, WithAViewTheWindowIsAFormWhoseStopButtonWorks) {
         EXPECT_EQ(form->control("prgProgress").Value(), 1);
         EXPECT_FALSE(cancelled);
 
+        EXPECT_EQ(form->control("cmdStop").Caption(), "Stop") << "it stops the operation, it cancels nothing";
         EXPECT_TRUE(forms::click(form->control("cmdStop")));
         window.UpdateProgress(true, cancelled);
         window.Close();

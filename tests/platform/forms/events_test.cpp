@@ -123,6 +123,29 @@ TEST_F(ShownDialog, FocusChangesRaiseLostFocusBeforeGotFocus) {
     EXPECT_EQ(order, (std::vector<std::string>{"lost0", "got0", "lost0", "got1"}));
 }
 
+// Tab stops at the option that is on (the first when none is), the arrow
+// keys move the focus and the choice round the group; left and right swap
+// in a right-to-left window.
+TEST_F(ShownDialog, TabStopsAtTheChosenOptionAndTheArrowKeysMoveWithinTheGroup) {
+    Control& triangles = dlg.OptElementType(0);
+    Control& grid = dlg.OptElementType(1);
+    auto tabFrom = [&](Control& c) {
+        pressKey(c, vbKeyTab);
+        return dlg.ActiveControl();
+    };
+    EXPECT_EQ(tabFrom(dlg.TxtInputData(2)), &triangles);
+    EXPECT_EQ(tabFrom(triangles), &dlg.chkSmoothMesh.get());
+    grid.Value(-1);
+    EXPECT_EQ(tabFrom(dlg.TxtInputData(2)), &grid);
+    for (const std::int16_t key : {vbKeyDown, vbKeyRight, vbKeyUp, vbKeyLeft, vbKeyDown})
+        pressKey(*dlg.ActiveControl(), key);
+    EXPECT_EQ(dlg.ActiveControl(), &triangles);
+    triangles.RightToLeft(true);
+    pressKey(triangles, vbKeyLeft);
+    EXPECT_EQ(dlg.ActiveControl(), &grid);
+    EXPECT_EQ(dlg.optionClicks, (std::vector<std::int16_t>{1, 0, 1, 0, 1, 0, 1}));
+}
+
 TEST_F(ShownDialog, KeyPreviewLetsTheFormSeeKeysFirst) {
     std::vector<std::string> seen;
     dlg.KeyPreview(true);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLabel>
 
 #include "platform/forms/msgbox.h"
 #include "platform/forms/qt/application.h"
@@ -165,4 +166,22 @@ TEST(QtMessageBox, IsAtLeastAsWideAsItsTitle) {
         EXPECT_GE(box->width(), minimumWidthForTitle(box->windowTitle())) << title;
         box->hide();
     }
+}
+
+// A word longer than a line (a long name or path) wraps inside the box;
+// the words that fit are left whole.
+TEST(QtMessageBox, ALongWordWrapsInsideTheBox) {
+    const std::string prompt = "The name \"" + std::string(260, 'n') + "\" is too long for a file name.";
+    auto box = buildMessageBox({prompt, vbInformation, "Tessaro"});
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    formstest::processEvents();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QRect needed = QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 100000),
+                                                                  Qt::TextWordWrap, label->text());
+    EXPECT_LE(needed.width(), label->width());
+    EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)).toStdString(), prompt);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("\" is too long for a file name.")));
+    box->hide();
 }

@@ -123,6 +123,21 @@ TEST_F(ShownInQt, ClickingWidgetsRunsTheHandlersAndTheWidgetsShowTheModel) {
     EXPECT_EQ(dlg.optionClicks, (std::vector<std::int16_t>{1, 0}));
 }
 
+// The arrow keys on an option widget move the choice and the focus in the
+// model; a picture option without caption is named by its tooltip.
+TEST_F(ShownInQt, ArrowKeysMoveAmongTheOptionsAndAPictureOptionIsNamedByItsTooltip) {
+    auto* first = static_cast<QRadioButton*>(widgetOf(dlg.OptElementType(0)));
+    auto* second = static_cast<QRadioButton*>(widgetOf(dlg.OptElementType(1)));
+    focus(dlg.OptElementType(0));
+    typeKey(first, Qt::Key_Down, "");
+    EXPECT_EQ(dlg.ActiveControl(), &dlg.OptElementType(1));
+    EXPECT_TRUE(second->isChecked() && !first->isChecked());
+
+    dlg.OptElementType(1).Caption("");
+    dlg.OptElementType(1).ToolTipText("Grid-based net");
+    EXPECT_EQ(second->accessibleName(), "Grid-based net");
+}
+
 TEST_F(ShownInQt, ModelChangesShowInTheWidgets) {
     auto* back = static_cast<QPushButton*>(widgetOf(dlg.cmdNav(2)));
     dlg.cmdNav(2).Caption("Earlier");
