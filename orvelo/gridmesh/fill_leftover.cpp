@@ -272,7 +272,7 @@ private:
 // rows, its triangles inside by the even-odd rule over the rows, refined to
 // the band's quality (theta kBandAngle, no circumradius above `size`, the
 // floor `floor`).
-ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, float size, float floor) {
+ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor) {
     ScratchResult result;
     const ScratchMesher scratch;
     const BandQuality quality(kBandAngle, floor);
@@ -289,7 +289,10 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
     m.BoundaryEdges = rows;
     m.BoundaryEdgeCount = static_cast<std::int16_t>(rows.size() - 1);
     mesher::SetProgressMax(static_cast<std::int64_t>(m.BoundaryEdgeCount) * 2 + 2);
+    m.ConstraintEdges = lineRows;
+    m.ConstraintEdgeCount = static_cast<std::int16_t>(lineRows.size() - 1);
     RecoverConstraintEdges(m.BoundaryEdges, m.BoundaryEdgeCount);
+    RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
     if (mesher::StopRequested(false)) {
         result.stopped = true;
         return result;
@@ -300,6 +303,7 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
         return result;
     }
     RefineMeshQualityToSize(size);
+    RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
     if (mesher::StopRequested(false)) {
         result.stopped = true;
         return result;
@@ -485,6 +489,76 @@ void removeElements(BasDelaunay& m, const std::vector<bool>& drop) {
     m.MeshElementList.resize(kept + 1);
 }
 
+// Whether an internal line runs through the inside of the element (a part
+// of it farther than tol from the element's sides).
+bool crossedByLine(const BasDelaunay& m, const NetElement& t, double tol) {
+    for (std::size_t l = 1; l <= static_cast<std::size_t>(m.MeshLineCount) && l < m.MeshLineStart.size(); ++l) {
+        double from = 0.0, to = 1.0;
+        const double px = m.MeshLineStart[l].X, py = m.MeshLineStart[l].Y;
+        const double dx = m.MeshLineEnd[l].X - px, dy = m.MeshLineEnd[l].Y - py;
+        // The part of the line inside every side's half plane, shrunk by tol.
+        for (std::int32_t k = 1; k <= t.CornerCount && from < to; ++k) {
+            const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+            const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+            const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], ex = m.MeshNodeX[b] - ax, ey = m.MeshNodeY[b] - ay;
+            const double length = std::hypot(ex, ey);
+            if (!(length > 0.0)) return false;
+            // Height of the line's point over the side, less tol: h0 + t h1 > 0.
+            const double h0 = (ex * (py - ay) - ey * (px - ax)) / length - tol, h1 = (ex * dy - ey * dx) / length;
+            if (h1 == 0.0) {
+                if (!(h0 > 0.0)) return false;
+            } else if (h1 > 0.0) {
+                from = std::max(from, -h0 / h1);
+            } else {
+                to = std::min(to, -h0 / h1);
+            }
+        }
+        if (from < to) return true;
+    }
+    return false;
+}
+
+// The internal lines as rows between the points of the band lying on them
+// (within the tolerance), with points added at their ends and where two
+// lines cross. A row that is a side of the kept net is left out.
+EdgeList lineRows(FillPoints& points, double tol, const std::unordered_map<std::uint32_t, std::int32_t>& holders) {
+    const BasDelaunay& m = basDelaunay();
+    EdgeList rows(1);
+    const auto count = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0));
+    for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l) {
+        points.add(m.MeshLineStart[l].X, m.MeshLineStart[l].Y, 0, true);
+        points.add(m.MeshLineEnd[l].X, m.MeshLineEnd[l].Y, 0, true);
+    }
+    for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l)
+        for (std::size_t k = l + 1; k <= count && k < m.MeshLineStart.size(); ++k) {
+            const double ax = m.MeshLineStart[l].X, ay = m.MeshLineStart[l].Y, bx = m.MeshLineEnd[l].X - ax, by = m.MeshLineEnd[l].Y - ay;
+            const double cx = m.MeshLineStart[k].X, cy = m.MeshLineStart[k].Y, dx = m.MeshLineEnd[k].X - cx, dy = m.MeshLineEnd[k].Y - cy;
+            const double cross = bx * dy - by * dx;
+            if (cross == 0.0) continue;
+            const double s = ((cx - ax) * dy - (cy - ay) * dx) / cross, u = ((cx - ax) * by - (cy - ay) * bx) / cross;
+            if (s > 0.0 && s < 1.0 && u > 0.0 && u < 1.0) points.add(static_cast<float>(ax + s * bx), static_cast<float>(ay + s * by), 0, true);
+        }
+    for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l) {
+        const double ax = m.MeshLineStart[l].X, ay = m.MeshLineStart[l].Y, bx = m.MeshLineEnd[l].X - ax, by = m.MeshLineEnd[l].Y - ay;
+        const double length = std::hypot(bx, by);
+        if (!(length > tol)) continue;
+        std::vector<std::pair<double, std::size_t>> on;
+        for (std::size_t k = 0; k < points.list.size(); ++k) {
+            const double qx = points.list[k].x - ax, qy = points.list[k].y - ay;
+            const double along = (qx * bx + qy * by) / length;
+            if (along >= -tol && along <= length + tol && std::fabs(qx * by - qy * bx) / length <= tol) on.emplace_back(along, k);
+        }
+        std::sort(on.begin(), on.end());
+        for (std::size_t i = 1; i < on.size(); ++i) {
+            const FillPoint& a = points.list[on[i - 1].second];
+            const FillPoint& b = points.list[on[i].second];
+            if (on[i - 1].second == on[i].second || (a.node != 0 && b.node != 0 && holders.count(sideKeyOf(a.node, b.node)) != 0)) continue;
+            rows.push_back({static_cast<std::int16_t>(on[i - 1].second + 5), static_cast<std::int16_t>(on[i].second + 5)});
+        }
+    }
+    return rows;
+}
+
 // Marks the pattern elements the band takes over: those the snapping or a
 // cut left thinner than the band's angle (or than the grid's own cells
 // make them, whichever is smaller), those with a side on the border of the
@@ -516,6 +590,9 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         }
         if (weak) drop[static_cast<std::size_t>(e)] = true, ++count;
     }
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+        if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
+            drop[static_cast<std::size_t>(e)] = true, ++count;
     const ElementCells elements(m);
     std::vector<std::pair<double, double>> openingPoints;
     for (std::size_t o = 1; o <= static_cast<std::size_t>(m.MeshOpeningCount) && o < m.MeshOpenings.size(); ++o)
@@ -595,6 +672,7 @@ bool FillLeftoverParts() {
         }
         std::vector<std::pair<std::size_t, std::size_t>> segments;
         borderSegments(points, netPoints, arcStep, segments);
+        const EdgeList lines = lineRows(points, tol, holders);
 
         // The rows: a segment met twice (a side of the net on the border)
         // bounds no bare part.
@@ -616,7 +694,7 @@ bool FillLeftoverParts() {
         if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
             rt::raise(6, "The grid-based net would have more than 32767 nodes.");
 
-        const ScratchResult scratch = triangulate(points.list, rows, static_cast<float>(largestStep), floor);
+        const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor);
         if (scratch.stopped) return false;
 
         // Sides of the kept pattern that the band divided: their elements

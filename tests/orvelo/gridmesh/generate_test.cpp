@@ -106,8 +106,8 @@ TEST(GridBasedMesh, SinglePointIsAFixedNodeAndTheFlagsAreCleared) {
     EXPECT_FALSE(declar().BoundaryFrontPointsFlag);
     const BasDelaunay& m = basDelaunay();
     // Node 5 is the single point (after the four corners); every corner at
-    // it is marked, no other. Its grid point (3, 2) has an odd index sum, so
-    // no diagonal meets there: four triangles.
+    // it is marked, no other. It stands off its grid point, so the band
+    // around it is meshed anew: at least three triangles meet there.
     EXPECT_EQ(m.MeshNodeX[5], 2.6f);
     int marked = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
@@ -118,7 +118,7 @@ TEST(GridBasedMesh, SinglePointIsAFixedNodeAndTheFlagsAreCleared) {
             marked += fixed ? 1 : 0;
         }
     }
-    EXPECT_EQ(marked, 4);
+    EXPECT_GE(marked, 3);
 }
 
 // A stop at any check ends the generation with the run aborted, and frees
