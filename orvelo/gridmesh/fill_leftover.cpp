@@ -455,7 +455,9 @@ std::pair<double, double> gridSteps() {
 // that the chords leave less than half a thousandth of the slab bare: the
 // segment between an arc of radius r and its chords over the angle a in
 // steps of t is about r^2 a t^2 / 12.
-double arcStepFor() {
+// The slab's area by its pieces (arcs by their true area), and the sum of
+// r^2 a over its arcs.
+std::pair<double, double> slabAreaAndArcs() {
     const BasDelaunay& m = basDelaunay();
     double area = 0.0, arcs = 0.0;
     const auto loopArea = [&](const std::vector<OutlinePiece>& pieces, std::size_t count) {
@@ -476,6 +478,11 @@ double arcStepFor() {
     area += loopArea(m.MeshOutline, static_cast<std::size_t>(m.MeshOutlineCount));
     for (std::size_t o = 1; o <= static_cast<std::size_t>(m.MeshOpeningCount) && o < m.MeshOpenings.size(); ++o)
         area -= loopArea(m.MeshOpenings[o], static_cast<std::size_t>(m.MeshOpeningPieceCount[o]));
+    return {area, arcs};
+}
+
+double arcStepFor() {
+    const auto [area, arcs] = slabAreaAndArcs();
     if (!(arcs > 0.0) || !(area > 0.0)) return kArcStepDeg;
     return std::clamp(std::sqrt(12.0 * 5e-4 * area / arcs) * 180.0 / M_PI, 1.0, kArcStepDeg);
 }
@@ -705,7 +712,7 @@ bool FillLeftoverParts() {
             const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
             if (a.node != 0 && b.node != 0 && holders.count(sideKeyOf(a.node, b.node)) != 0) divided.insert(sideKeyOf(a.node, b.node));
         }
-        if (!divided.empty() && round < 3) {
+        if (!divided.empty() && round < 8) {
             markHolders(m, divided, drop);
             removeElements(m, drop);
             continue;
@@ -766,6 +773,29 @@ bool FillLeftoverParts() {
                                                   rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
         return true;
     }
+}
+
+void CheckNetCoversSlab() {
+    const BasDelaunay& m = basDelaunay();
+    const double area = slabAreaAndArcs().first;
+    double covered = 0.0;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) covered += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+    if (!(area > 0.0) || covered >= area * (1.0 - 1e-3)) return;
+    // The place: the middle of the longest border side of the net that
+    // does not run along the slab's border.
+    const auto holders = sideHolders(m);
+    double longest = -1.0, x = m.MeshOutline[1].X1, y = m.MeshOutline[1].Y1;
+    for (const auto& [side, count] : holders) {
+        if (count != 1) continue;
+        const auto a = static_cast<std::size_t>(side >> 16), b = static_cast<std::size_t>(side & 0xffff);
+        const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], bx = m.MeshNodeX[b], by = m.MeshNodeY[b];
+        const double length = std::hypot(bx - ax, by - ay);
+        if (length > longest && !alongSlabBorder(ax, ay, bx, by)) longest = length, x = (ax + bx) / 2.0, y = (ay + by) / 2.0;
+    }
+    rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
+                                         {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(x))), rt::Variant("|2"),
+                                          rt::Variant(rt::formatSingle(static_cast<float>(y))), rt::Variant("|3"),
+                                          rt::Variant(rt::formatSingle(static_cast<float>(area - covered)))}));
 }
 
 void RaiseGridNetFault(double x, double y, std::int32_t fault) {

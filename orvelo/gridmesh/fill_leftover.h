@@ -37,6 +37,13 @@ namespace orvelo {
 // elements.
 bool FillLeftoverParts();
 
+// `CheckNetCoversSlab`: the finished net measured against the slab itself
+// (the outline less the openings, arcs by their true area): a net whose
+// elements leave more than a thousandth of it bare is refused as run-time
+// error 5 (text 190222), at the longest border side of the net inside the
+// slab.
+void CheckNetCoversSlab();
+
 // Refuses the grid-based net at (x, y) as run-time error 5, naming the
 // cause: a piece of the outline or of an opening shorter than the grid
 // step within a step of the place (text 190223, with its length and the

@@ -490,6 +490,7 @@ void GenerateGridBasedMesh() {
     dropUnusedNodes();
     CheckNetIsWhole(RaiseGridNetFault);
     checkCoverage(checkBorderInSlab());
+    CheckNetCoversSlab();
 }
 
 }  // namespace orvelo
