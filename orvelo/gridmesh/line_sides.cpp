@@ -84,7 +84,7 @@ public:
         }
         if (sides.empty()) return false;
         // The nodes by cells of the mean side length.
-        const double cell = std::max(total / static_cast<double>(sides.size()), 1e3 * tol_);
+        const double cell = std::max(total / static_cast<double>(sides.size()), 4.0 * tol_);
         std::map<std::pair<long long, long long>, std::vector<std::int16_t>> cells;
         const auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
         for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n)
