@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/gridmesh/snapping.h"
 #include "orvelo/project/services.h"
 #include "outside/quillon/language_text.h"
@@ -386,15 +388,7 @@ private:
     std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
 };
 
-double elementArea(const BasDelaunay& m, const NetElement& t) {
-    double twice = 0.0;
-    for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-        twice += static_cast<double>(m.MeshNodeX[a]) * m.MeshNodeY[b] - static_cast<double>(m.MeshNodeX[b]) * m.MeshNodeY[a];
-    }
-    return twice / 2.0;
-}
+double elementArea(const BasDelaunay& m, const NetElement& t) { return TwiceElementArea(m, t) / 2.0; }
 
 
 // The smallest angle of an element (degrees), at any corner.
@@ -411,20 +405,7 @@ double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     return smallest;
 }
 
-std::uint32_t sideKeyOf(std::int16_t a, std::int16_t b) {
-    return static_cast<std::uint32_t>(std::min(a, b)) << 16 | static_cast<std::uint32_t>(std::max(a, b));
-}
-
-// How many elements hold each side of the net.
-std::unordered_map<std::uint32_t, std::int32_t> sideHolders(const BasDelaunay& m) {
-    std::unordered_map<std::uint32_t, std::int32_t> holders;
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-            ++holders[sideKeyOf(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])];
-    }
-    return holders;
-}
+std::uint32_t sideKeyOf(std::int16_t a, std::int16_t b) { return NetSides::Key(a, b); }
 
 // Whether the segment lies on one piece of the outline or of an opening
 // (its ends and its middle, within the tolerance).
@@ -528,7 +509,7 @@ bool crossedByLine(const BasDelaunay& m, const NetElement& t, double tol) {
 // The internal lines as rows between the points of the band lying on them
 // (within the tolerance), with points added at their ends and where two
 // lines cross. A row that is a side of the kept net is left out.
-EdgeList lineRows(FillPoints& points, double tol, const std::unordered_map<std::uint32_t, std::int32_t>& holders) {
+EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
     const BasDelaunay& m = basDelaunay();
     EdgeList rows(1);
     const auto count = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0));
@@ -559,7 +540,7 @@ EdgeList lineRows(FillPoints& points, double tol, const std::unordered_map<std::
         for (std::size_t i = 1; i < on.size(); ++i) {
             const FillPoint& a = points.list[on[i - 1].second];
             const FillPoint& b = points.list[on[i].second];
-            if (on[i - 1].second == on[i].second || (a.node != 0 && b.node != 0 && holders.count(sideKeyOf(a.node, b.node)) != 0)) continue;
+            if (on[i - 1].second == on[i].second || (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0)) continue;
             rows.push_back({static_cast<std::int16_t>(on[i - 1].second + 5), static_cast<std::int16_t>(on[i].second + 5)});
         }
     }
@@ -584,14 +565,14 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         if (gridOnly) cellAngle = std::min(cellAngle, smallestAngle(m, t));
     }
     const double thin = std::min<double>(kBandAngle, cellAngle) - 0.5;
-    const auto holders = sideHolders(m);
+    const NetSides holders(m);
     std::size_t count = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         bool weak = smallestAngle(m, t) < thin;
         for (std::int32_t k = 1; k <= t.CornerCount && !weak; ++k) {
             const std::int16_t a = t.Node[static_cast<std::size_t>(k)], b = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
-            if (holders.at(sideKeyOf(a, b)) != 1) continue;
+            if (holders.Holders(a, b) != 1) continue;
             weak = !alongSlabBorder(m.MeshNodeX[static_cast<std::size_t>(a)], m.MeshNodeY[static_cast<std::size_t>(a)],
                                     m.MeshNodeX[static_cast<std::size_t>(b)], m.MeshNodeY[static_cast<std::size_t>(b)]);
         }
@@ -644,7 +625,7 @@ bool FillLeftoverParts() {
     // be thin).
     for (int round = 0;; ++round) {
         // The net's border sides (held by one element), as they run in it.
-        const auto holders = sideHolders(m);
+        const NetSides holders(m);
         std::vector<bool> used(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
             const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
@@ -664,11 +645,9 @@ bool FillLeftoverParts() {
             netPoints.push_back(k);
         };
         std::vector<std::pair<std::int16_t, std::int16_t>> netBorder;
-        for (const auto& [side, count] : holders) {
-            if (count != 1) continue;
-            netBorder.emplace_back(static_cast<std::int16_t>(side >> 16), static_cast<std::int16_t>(side & 0xffff));
-        }
-        std::sort(netBorder.begin(), netBorder.end());
+        holders.ForEach([&netBorder](std::int16_t a, std::int16_t b, std::span<const std::int32_t> elements) {
+            if (elements.size() == 1) netBorder.emplace_back(a, b);
+        });
         for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
         const BasGridBased& g = basGridBased();
         for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= patternNodes; ++n) {
@@ -710,7 +689,7 @@ bool FillLeftoverParts() {
         for (const std::size_t h : scratch.dividedRows) {
             const auto& a = points.list[static_cast<std::size_t>(rows[h][0]) - 5];
             const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
-            if (a.node != 0 && b.node != 0 && holders.count(sideKeyOf(a.node, b.node)) != 0) divided.insert(sideKeyOf(a.node, b.node));
+            if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(sideKeyOf(a.node, b.node));
         }
         if (!divided.empty() && round < 8) {
             markHolders(m, divided, drop);
@@ -783,15 +762,14 @@ void CheckNetCoversSlab() {
     if (!(area > 0.0) || covered >= area * (1.0 - 1e-3)) return;
     // The place: the middle of the longest border side of the net that
     // does not run along the slab's border.
-    const auto holders = sideHolders(m);
     double longest = -1.0, x = m.MeshOutline[1].X1, y = m.MeshOutline[1].Y1;
-    for (const auto& [side, count] : holders) {
-        if (count != 1) continue;
-        const auto a = static_cast<std::size_t>(side >> 16), b = static_cast<std::size_t>(side & 0xffff);
+    NetSides(m).ForEach([&](std::int16_t na, std::int16_t nb, std::span<const std::int32_t> elements) {
+        if (elements.size() != 1) return;
+        const auto a = static_cast<std::size_t>(na), b = static_cast<std::size_t>(nb);
         const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], bx = m.MeshNodeX[b], by = m.MeshNodeY[b];
         const double length = std::hypot(bx - ax, by - ay);
         if (length > longest && !alongSlabBorder(ax, ay, bx, by)) longest = length, x = (ax + bx) / 2.0, y = (ay + by) / 2.0;
-    }
+    });
     rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
                                          {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(x))), rt::Variant("|2"),
                                           rt::Variant(rt::formatSingle(static_cast<float>(y))), rt::Variant("|3"),
