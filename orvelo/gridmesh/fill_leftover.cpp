@@ -565,19 +565,17 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         if (gridOnly) cellAngle = std::min(cellAngle, smallestAngle(m, t));
     }
     const double thin = std::min<double>(kBandAngle, cellAngle) - 0.5;
-    const NetSides holders(m);
+    // Beside a bare part: a border side of the net off the slab's border.
+    std::vector<bool> besideBare(drop.size(), false);
+    NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
+        if (holders.size() == 1 && !alongSlabBorder(m.MeshNodeX[static_cast<std::size_t>(a)], m.MeshNodeY[static_cast<std::size_t>(a)],
+                                                    m.MeshNodeX[static_cast<std::size_t>(b)], m.MeshNodeY[static_cast<std::size_t>(b)]))
+            besideBare[static_cast<std::size_t>(holders[0])] = true;
+    });
     std::size_t count = 0;
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        bool weak = smallestAngle(m, t) < thin;
-        for (std::int32_t k = 1; k <= t.CornerCount && !weak; ++k) {
-            const std::int16_t a = t.Node[static_cast<std::size_t>(k)], b = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
-            if (holders.Holders(a, b) != 1) continue;
-            weak = !alongSlabBorder(m.MeshNodeX[static_cast<std::size_t>(a)], m.MeshNodeY[static_cast<std::size_t>(a)],
-                                    m.MeshNodeX[static_cast<std::size_t>(b)], m.MeshNodeY[static_cast<std::size_t>(b)]);
-        }
-        if (weak) drop[static_cast<std::size_t>(e)] = true, ++count;
-    }
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+        if (besideBare[static_cast<std::size_t>(e)] || smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin)
+            drop[static_cast<std::size_t>(e)] = true, ++count;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
         if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
             drop[static_cast<std::size_t>(e)] = true, ++count;
