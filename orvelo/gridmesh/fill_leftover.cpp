@@ -594,11 +594,12 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
 // Marks the elements that hold a side of the net in `sides` (node pairs).
 void markHolders(const BasDelaunay& m, const std::unordered_set<std::uint32_t>& sides, std::vector<bool>& drop) {
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
+    std::vector<bool> end(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
+    for (const std::uint32_t side : sides) end[side >> 16] = end[side & 0xffff] = true;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-            if (sides.count(sideKeyOf(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])) != 0)
-                drop[static_cast<std::size_t>(e)] = true;
+            if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) drop[static_cast<std::size_t>(e)] = true;
     }
 }
 
