@@ -609,9 +609,9 @@ bool FillLeftoverParts() {
     BasDelaunay& m = basDelaunay();
     const double tol = CoincidenceTolerance();
     const auto [largestStep, smallestStep] = gridSteps();
-    // The band's floor: no triangle is refined whose circumcircle is within
-    // a 24th of the grid's smallest step (and ten times the tolerance).
-    const float floor = static_cast<float>(std::max(smallestStep / 24.0, 10.0 * tol));
+    // The band's floor: no triangle is refined whose circumradius is within
+    // a 64th of the grid's smallest step or ten times the tolerance.
+    const float floor = static_cast<float>(std::max(smallestStep / 64.0, 10.0 * tol));
     const double arcStep = arcStepFor();
     const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
 
