@@ -180,7 +180,8 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
 // opening farther than the tolerance).
 std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoints& points,
                                                                  const std::vector<std::pair<std::size_t, std::size_t>>& sides,
-                                                                 double tol, std::vector<std::size_t>& onSides) {
+                                                                 double tol, std::vector<std::size_t>& onSides,
+                                                                 std::vector<std::size_t>* sidesWithPoints = nullptr) {
     double total = 0.0;
     for (const auto& [a, b] : sides)
         total += std::hypot(static_cast<double>(points.list[b].x) - points.list[a].x, static_cast<double>(points.list[b].y) - points.list[a].y);
@@ -215,6 +216,7 @@ std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoint
         std::sort(on[s].begin(), on[s].end());
         std::size_t previous = sides[s].first;
         for (const auto& [along, k] : on[s]) rows.emplace_back(previous, k), previous = k, onSides.push_back(k);
+        if (sidesWithPoints != nullptr && !on[s].empty()) sidesWithPoints->push_back(s);
         rows.emplace_back(previous, sides[s].second);
     }
     return rows;
@@ -670,7 +672,8 @@ bool FillLeftoverParts() {
         for (const auto& [a, b] : netBorder)
             netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
         std::vector<std::size_t> onNetSides;
-        for (const auto& [a, b] : dividedAtPoints(points, netSides, tol, onNetSides)) toggle(a, b);
+        std::vector<std::size_t> sidesWithPoints;
+        for (const auto& [a, b] : dividedAtPoints(points, netSides, tol, onNetSides, &sidesWithPoints)) toggle(a, b);
         for (const auto& [a, b] : segments) toggle(a, b);
         EdgeList rows(1);
         for (const auto& [side, count] : rowCount)
@@ -690,6 +693,16 @@ bool FillLeftoverParts() {
             const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
             if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(sideKeyOf(a.node, b.node));
         }
+        // So are those a point of the border or a node of the band lies on
+        // (within the tolerance): it would hang there.
+        {
+            FillPoints band(tol);
+            for (std::size_t n = 5; n < scratch.nodes.size(); ++n) band.list.push_back(scratch.nodes[n]);
+            std::vector<std::size_t> onSides;
+            dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
+        }
+        for (const std::size_t side : sidesWithPoints)
+            divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
         if (!divided.empty() && round < 8) {
             markHolders(m, divided, drop);
             removeElements(m, drop);
