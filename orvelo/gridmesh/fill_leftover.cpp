@@ -768,6 +768,18 @@ bool FillLeftoverParts() {
 
 void CheckNetCoversSlab() {
     const BasDelaunay& m = basDelaunay();
+    // No element holds a point of an opening's border farther than the
+    // tolerance inside it: it would lie over the opening.
+    {
+        const double tol = CoincidenceTolerance();
+        const ElementCells elements(m);
+        std::vector<std::pair<double, double>> openingPoints;
+        for (std::size_t o = 1; o <= static_cast<std::size_t>(m.MeshOpeningCount) && o < m.MeshOpenings.size(); ++o)
+            for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
+                AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
+        for (const auto& [x, y] : openingPoints)
+            if (elements.holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
+    }
     const double area = slabAreaAndArcs().first;
     double covered = 0.0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) covered += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);

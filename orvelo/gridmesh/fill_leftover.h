@@ -48,7 +48,9 @@ bool FillLeftoverParts();
 // (the outline less the openings, arcs by their true area): a net whose
 // elements leave more than a thousandth of it bare is refused as run-time
 // error 5 (text 190222), at the longest border side of the net inside the
-// slab.
+// slab. Before that, a net with an element over a point of an opening's
+// border (farther than the tolerance inside the element) is refused there
+// through RaiseGridNetFault (text 190225).
 void CheckNetCoversSlab();
 
 // Refuses the grid-based net at (x, y) as run-time error 5, naming the
