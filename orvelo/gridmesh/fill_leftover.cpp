@@ -39,6 +39,9 @@ namespace {
 constexpr double kArcStepDeg = 90.0 / 8.0;
 // The smallest angle the band is meshed to (degrees).
 constexpr float kBandAngle = 30.0f;
+// The refinement aims a little above it, so that rounding leaves no
+// triangle a hair under 30 degrees.
+constexpr float kBandRefineAngle = 30.1f;
 
 struct FillPoint {
     float x = 0.0f;
@@ -274,12 +277,12 @@ private:
 
 // The constrained triangulation of the points (scratch nodes 5..) with the
 // rows, its triangles inside by the even-odd rule over the rows, refined to
-// the band's quality (theta kBandAngle, no circumradius above `size`, the
+// the band's quality (theta kBandRefineAngle, no circumradius above `size`, the
 // floor `floor`).
 ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor) {
     ScratchResult result;
     const ScratchMesher scratch;
-    const BandQuality quality(kBandAngle, floor);
+    const BandQuality quality(kBandRefineAngle, floor);
     BasDelaunay& m = basDelaunay();
     InitStartTriangulation();
     for (const FillPoint& p : points) AppendNode(p.x, p.y);
@@ -566,7 +569,7 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
         if (gridOnly) cellAngle = std::min(cellAngle, smallestAngle(m, t));
     }
-    const double thin = std::min<double>(kBandAngle, cellAngle) - 0.5;
+    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3;
     // Beside a bare part: a border side of the net off the slab's border.
     std::vector<bool> besideBare(drop.size(), false);
     NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
