@@ -615,8 +615,8 @@ bool FillLeftoverParts() {
     const double tol = CoincidenceTolerance();
     const auto [largestStep, smallestStep] = gridSteps();
     // The band's floor: no triangle is refined whose circumradius is within
-    // a 64th of the grid's smallest step or ten times the tolerance.
-    const float floor = static_cast<float>(std::max(smallestStep / 64.0, 10.0 * tol));
+    // a 128th of the grid's smallest step or ten times the tolerance.
+    const float floor = static_cast<float>(std::max(smallestStep / 128.0, 10.0 * tol));
     const double arcStep = arcStepFor();
     const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
 
