@@ -51,9 +51,11 @@ public:
     // sizesNonNegative: no size of the field is negative (or not a
     // number), so no interpolated size is.
     // smallestSize: the smallest size of the field's nodes.
-    ElementAnswers(bool sizesNonNegative, double smallestSize)
+    // constantSize above 0: every triangle's target is that size, and no
+    // field is read.
+    ElementAnswers(bool sizesNonNegative, double smallestSize, float constantSize = 0.0f)
         : nodes_(keptRoom().refinement.nodeSizes), sizesNonNegative_(sizesNonNegative), smallestSize_(smallestSize),
-          entries_(keptRoom().refinement.answers) {
+          constantSize_(constantSize), entries_(keptRoom().refinement.answers) {
         nodes_.clear();
         entries_.clear();
     }
@@ -87,7 +89,9 @@ public:
             const NetElement& element = m.MeshElementList[static_cast<std::size_t>(e)];
             const float r2 = m.ElementCircle[static_cast<std::size_t>(e)][2];
             bool bad = false;
-            if (r2 > rminSquared) {
+            if (r2 > rminSquared && constantSize_ > 0.0f) {
+                bad = hasAngleBelow(m, element, cosT) || r2 > constantSize_ * constantSize_;
+            } else if (r2 > rminSquared) {
                 bad = hasAngleBelow(m, element, cosT);
                 if (!bad && sizesNonNegative_) {
                     // The target is the smaller of the sizes at the centroid
@@ -135,6 +139,7 @@ private:
     std::vector<NodeSize>& nodes_;
     bool sizesNonNegative_ = false;
     double smallestSize_ = 0.0;
+    float constantSize_ = 0.0f;
     Entry& entryOf(const BasDelaunay& m, std::int32_t e) {
         const std::size_t i = static_cast<std::size_t>(e);
         if (entries_.size() <= i) entries_.resize(i + 1);
@@ -379,10 +384,20 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
     }
 }
 
+void refineGeneration(float constantSize);
+
 }  // namespace
 
 void RefineMeshQuality(std::int16_t mode) {
     if (mode != 0) return refineInWindow(mode);
+    refineGeneration(0.0f);
+}
+
+void RefineMeshQualityToSize(float size) { refineGeneration(size); }
+
+namespace {
+
+void refineGeneration(float constantSize) {
     BasDelaunay& m = basDelaunay();
     EnsureLinks(m);
     const double cosT = std::cos(static_cast<double>(declar().MinAngle) * kDegree);
@@ -400,7 +415,7 @@ void RefineMeshQuality(std::int16_t mode) {
     // would have failed.)
     const BasOrvelo& old = basOrvelo();
     const bool everySize = sizes.size() >= old.OldNodeX.size() && sizes.size() >= old.OldNodeY.size();
-    ElementAnswers answers(sizesNonNegative, sizesNonNegative && everySize ? smallestSize : 0.0);
+    ElementAnswers answers(sizesNonNegative, sizesNonNegative && everySize ? smallestSize : 0.0, constantSize);
 
     // The elements that may be bad: every one at first; one found good
     // leaves the set until the kernel makes it again (its verdict depends on
@@ -443,5 +458,7 @@ void RefineMeshQuality(std::int16_t mode) {
     for (std::size_t e = 1; e < circleDue.size() && e <= static_cast<std::size_t>(m.MeshElementCount); ++e)
         if (circleDue[e]) ComputeElementCircle(m, static_cast<std::int32_t>(e), tol);
 }
+
+}  // namespace
 
 }  // namespace orvelo

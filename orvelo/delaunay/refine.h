@@ -41,4 +41,10 @@ namespace orvelo {
 // on a stop.
 void RefineMeshQuality(std::int16_t mode);
 
+// `RefineMeshQuality` in generation mode with one target size everywhere
+// (a triangle is bad when its circumradius exceeds rmin and it has an angle
+// below theta or a circumradius above `size`): no size field is read. The
+// grid-based generator meshes the border band of its nets so.
+void RefineMeshQualityToSize(float size);
+
 }  // namespace orvelo

@@ -4,21 +4,27 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/boundary.h"
 #include "orvelo/delaunay/classify.h"
 #include "orvelo/delaunay/edge_recovery.h"
 #include "orvelo/delaunay/kernel.h"
 #include "orvelo/delaunay/links.h"
 #include "orvelo/delaunay/progress.h"
+#include "orvelo/delaunay/refine.h"
+#include "orvelo/model/declar.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/gridmesh/snapping.h"
 #include "orvelo/project/services.h"
 #include "outside/quillon/language_text.h"
@@ -31,6 +37,11 @@ namespace {
 
 // Points along an arc of the border stand no more than this apart (degrees).
 constexpr double kArcStepDeg = 90.0 / 8.0;
+// The smallest angle the band is meshed to (degrees).
+constexpr float kBandAngle = 30.0f;
+// The refinement aims a little above it, so that rounding leaves no
+// triangle a hair under 30 degrees.
+constexpr float kBandRefineAngle = 30.1f;
 
 struct FillPoint {
     float x = 0.0f;
@@ -107,7 +118,7 @@ double alongPiece(const OutlinePiece& p, double x, double y) {
 // The border of the slab as segments between fill points: every piece from
 // its start to its end through the points lying on it, an arc with further
 // points where two are more than kArcStepDeg apart.
-void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoints,
+void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoints, double arcStepDeg,
                     std::vector<std::pair<std::size_t, std::size_t>>& segments) {
     const double tol = CoincidenceTolerance();
     std::map<const OutlinePiece*, std::vector<std::size_t>> onPiece;
@@ -130,13 +141,13 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
         // Chords of an arc whose circle lies off the slab (an opening's, an
         // outline bent inwards) reach off it: their points stand so close
         // that a chord stays within half the tolerance of the arc.
-        double arcStep = kArcStepDeg;
+        double arcStep = arcStepDeg;
         const double radius = std::hypot(static_cast<double>(p.X1) - p.XC, static_cast<double>(p.Y1) - p.YC);
         if (arc) {
             const double middle = (p.Direction ? low + (high - low) / 2.0 : high - (high - low) / 2.0) * M_PI / 180.0;
             const double inwards = radius - std::min(0.25 * radius, std::max(8.0 * tol, 1e-3 * radius));
             if (!InsideSlabPieces(p.XC + inwards * std::cos(middle), p.YC + inwards * std::sin(middle)))
-                arcStep = std::min(kArcStepDeg, 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI);
+                arcStep = std::min(arcStepDeg, 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI);
         }
         std::size_t previous = start;
         for (std::size_t c = 1; c < chain.size(); ++c) {
@@ -172,7 +183,8 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
 // opening farther than the tolerance).
 std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoints& points,
                                                                  const std::vector<std::pair<std::size_t, std::size_t>>& sides,
-                                                                 double tol, std::vector<std::size_t>& onSides) {
+                                                                 double tol, std::vector<std::size_t>& onSides,
+                                                                 std::vector<std::size_t>* sidesWithPoints = nullptr) {
     double total = 0.0;
     for (const auto& [a, b] : sides)
         total += std::hypot(static_cast<double>(points.list[b].x) - points.list[a].x, static_cast<double>(points.list[b].y) - points.list[a].y);
@@ -207,6 +219,7 @@ std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoint
         std::sort(on[s].begin(), on[s].end());
         std::size_t previous = sides[s].first;
         for (const auto& [along, k] : on[s]) rows.emplace_back(previous, k), previous = k, onSides.push_back(k);
+        if (sidesWithPoints != nullptr && !on[s].empty()) sidesWithPoints->push_back(s);
         rows.emplace_back(previous, sides[s].second);
     }
     return rows;
@@ -239,14 +252,37 @@ private:
 struct ScratchResult {
     std::vector<std::array<std::int16_t, 3>> triangles;  // scratch node numbers
     std::vector<FillPoint> nodes;                        // scratch nodes 1.., index 0 unused
+    std::vector<std::size_t> dividedRows;                // rows (1..) that the band's nodes divided
     bool stopped = false;
 };
 
+// The quality the band is meshed to: theta and rmin of the refinement,
+// set for the scratch triangulation and given back after it.
+class BandQuality {
+public:
+    BandQuality(float theta, float floor) : theta_(declar().MinAngle), rmin_(declar().MinElementSize) {
+        declar().MinAngle = theta;
+        declar().MinElementSize = floor;
+    }
+    ~BandQuality() {
+        declar().MinAngle = theta_;
+        declar().MinElementSize = rmin_;
+    }
+    BandQuality(const BandQuality&) = delete;
+    BandQuality& operator=(const BandQuality&) = delete;
+
+private:
+    float theta_, rmin_;
+};
+
 // The constrained triangulation of the points (scratch nodes 5..) with the
-// rows, and its triangles inside by the even-odd rule over the rows.
-ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows) {
+// rows, its triangles inside by the even-odd rule over the rows, refined to
+// the band's quality (theta kBandRefineAngle, no circumradius above `size`, the
+// floor `floor`).
+ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor) {
     ScratchResult result;
     const ScratchMesher scratch;
+    const BandQuality quality(kBandRefineAngle, floor);
     BasDelaunay& m = basDelaunay();
     InitStartTriangulation();
     for (const FillPoint& p : points) AppendNode(p.x, p.y);
@@ -260,7 +296,10 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
     m.BoundaryEdges = rows;
     m.BoundaryEdgeCount = static_cast<std::int16_t>(rows.size() - 1);
     mesher::SetProgressMax(static_cast<std::int64_t>(m.BoundaryEdgeCount) * 2 + 2);
+    m.ConstraintEdges = lineRows;
+    m.ConstraintEdgeCount = static_cast<std::int16_t>(lineRows.size() - 1);
     RecoverConstraintEdges(m.BoundaryEdges, m.BoundaryEdgeCount);
+    RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
     if (mesher::StopRequested(false)) {
         result.stopped = true;
         return result;
@@ -270,6 +309,20 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
         result.stopped = true;
         return result;
     }
+    RefineMeshQualityToSize(size);
+    RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
+    if (mesher::StopRequested(false)) {
+        result.stopped = true;
+        return result;
+    }
+    std::unordered_set<std::uint64_t> present;
+    const auto rowKey = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::uint64_t>(std::min(a, b)) << 32 | static_cast<std::uint32_t>(std::max(a, b));
+    };
+    for (std::size_t h = 1; h <= static_cast<std::size_t>(m.BoundaryEdgeCount) && h < m.BoundaryEdges.size(); ++h)
+        present.insert(rowKey(m.BoundaryEdges[h][0], m.BoundaryEdges[h][1]));
+    for (std::size_t h = 1; h < rows.size(); ++h)
+        if (present.count(rowKey(rows[h][0], rows[h][1])) == 0) result.dividedRows.push_back(h);
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         if (t.CornerCount != 3 || t.Node[1] <= 4 || t.Node[2] <= 4 || t.Node[3] <= 4) continue;
@@ -299,9 +352,13 @@ public:
         }
     }
 
-    bool clearlyInside(double x, double y, double tol) const {
+    bool clearlyInside(double x, double y, double tol) const { return holder(x, y, tol) != 0; }
+
+    // The first element that holds (x, y) farther than tol from its sides,
+    // 0 when none does.
+    std::int32_t holder(double x, double y, double tol) const {
         const auto found = cells_.find(key(cellOf(x), cellOf(y)));
-        if (found == cells_.end()) return false;
+        if (found == cells_.end()) return 0;
         for (const std::int32_t e : found->second) {
             const NetElement& t = m_.MeshElementList[static_cast<std::size_t>(e)];
             bool inside = true;
@@ -311,9 +368,9 @@ public:
                 const double ax = m_.MeshNodeX[a], ay = m_.MeshNodeY[a], bx = m_.MeshNodeX[b], by = m_.MeshNodeY[b];
                 inside = (bx - ax) * (y - ay) - (by - ay) * (x - ax) > tol * std::hypot(bx - ax, by - ay);
             }
-            if (inside) return true;
+            if (inside) return e;
         }
-        return false;
+        return 0;
     }
 
 private:
@@ -336,14 +393,219 @@ private:
     std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
 };
 
-double elementArea(const BasDelaunay& m, const NetElement& t) {
-    double twice = 0.0;
+double elementArea(const BasDelaunay& m, const NetElement& t) { return TwiceElementArea(m, t) / 2.0; }
+
+
+// The smallest angle of an element (degrees), at any corner.
+double smallestAngle(const BasDelaunay& m, const NetElement& t) {
+    double smallest = 180.0;
     for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-        twice += static_cast<double>(m.MeshNodeX[a]) * m.MeshNodeY[b] - static_cast<double>(m.MeshNodeX[b]) * m.MeshNodeY[a];
+        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
+        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+        const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+        const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[b], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[b];
+        const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
+        smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
     }
-    return twice / 2.0;
+    return smallest;
+}
+
+std::uint32_t sideKeyOf(std::int16_t a, std::int16_t b) { return NetSides::Key(a, b); }
+
+// Whether the segment lies on one piece of the outline or of an opening
+// (its ends and its middle, within the tolerance).
+bool alongSlabBorder(double ax, double ay, double bx, double by) {
+    std::vector<const OutlinePiece*> atStart;
+    ForEachBorderPieceAt(ax, ay, [&](const OutlinePiece& p) { atStart.push_back(&p); });
+    if (atStart.empty()) return false;
+    bool along = false;
+    ForEachBorderPieceAt(bx, by, [&](const OutlinePiece& p) {
+        if (std::find(atStart.begin(), atStart.end(), &p) == atStart.end()) return;
+        ForEachBorderPieceAt((ax + bx) / 2.0, (ay + by) / 2.0, [&](const OutlinePiece& q) { along = along || &q == &p; });
+    });
+    return along;
+}
+
+// The grid's largest and smallest spacing.
+std::pair<double, double> gridSteps() {
+    const BasGridBased& g = basGridBased();
+    double largest = 0.0, smallest = INFINITY;
+    for (const auto* spacings : {&g.GridSpacingX, &g.GridSpacingY})
+        for (std::size_t i = 1; i < spacings->size(); ++i)
+            if ((*spacings)[i] > 0.0f) largest = std::max<double>(largest, (*spacings)[i]), smallest = std::min<double>(smallest, (*spacings)[i]);
+    if (!(largest > 0.0)) largest = smallest = 1.0;
+    return {largest, smallest};
+}
+
+// The step (degrees) of the points along an outward arc of the border, so
+// that the chords leave less than half a thousandth of the slab bare: the
+// segment between an arc of radius r and its chords over the angle a in
+// steps of t is about r^2 a t^2 / 12.
+// The slab's area by its pieces (arcs by their true area), and the sum of
+// r^2 a over its arcs.
+std::pair<double, double> slabAreaAndArcs() {
+    const BasDelaunay& m = basDelaunay();
+    double area = 0.0, arcs = 0.0;
+    const auto loopArea = [&](const std::vector<OutlinePiece>& pieces, std::size_t count) {
+        double twice = 0.0;
+        for (std::size_t p = 1; p <= count && p < pieces.size(); ++p) {
+            const OutlinePiece& piece = pieces[p];
+            twice += static_cast<double>(piece.X1) * piece.Y2 - static_cast<double>(piece.X2) * piece.Y1;
+            if (!isRoundArc(piece)) continue;
+            float low = 0.0f, high = 0.0f;
+            ArcAngleRange(piece, low, high);
+            const double sweep = (static_cast<double>(high) - low) * M_PI / 180.0;
+            const double r2 = std::pow(std::hypot(static_cast<double>(piece.X1) - piece.XC, static_cast<double>(piece.Y1) - piece.YC), 2.0);
+            twice += (piece.Direction ? 1.0 : -1.0) * r2 * (sweep - std::sin(sweep));
+            arcs += r2 * sweep;
+        }
+        return std::fabs(twice) / 2.0;
+    };
+    area += loopArea(m.MeshOutline, static_cast<std::size_t>(m.MeshOutlineCount));
+    for (std::size_t o = 1; o <= static_cast<std::size_t>(m.MeshOpeningCount) && o < m.MeshOpenings.size(); ++o)
+        area -= loopArea(m.MeshOpenings[o], static_cast<std::size_t>(m.MeshOpeningPieceCount[o]));
+    return {area, arcs};
+}
+
+double arcStepFor() {
+    const auto [area, arcs] = slabAreaAndArcs();
+    if (!(arcs > 0.0) || !(area > 0.0)) return kArcStepDeg;
+    return std::clamp(std::sqrt(12.0 * 5e-4 * area / arcs) * 180.0 / M_PI, 1.0, kArcStepDeg);
+}
+
+// Removes the elements marked in `drop`, the others keeping their order.
+void removeElements(BasDelaunay& m, const std::vector<bool>& drop) {
+    std::size_t kept = 0;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e)
+        if (!drop[e]) m.MeshElementList[++kept] = m.MeshElementList[e];
+    m.MeshElementCount = static_cast<std::int16_t>(kept);
+    m.MeshElementList.resize(kept + 1);
+}
+
+// Whether an internal line runs through the inside of the element (a part
+// of it farther than tol from the element's sides).
+bool crossedByLine(const BasDelaunay& m, const NetElement& t, double tol) {
+    for (std::size_t l = 1; l <= static_cast<std::size_t>(m.MeshLineCount) && l < m.MeshLineStart.size(); ++l) {
+        double from = 0.0, to = 1.0;
+        const double px = m.MeshLineStart[l].X, py = m.MeshLineStart[l].Y;
+        const double dx = m.MeshLineEnd[l].X - px, dy = m.MeshLineEnd[l].Y - py;
+        // The part of the line inside every side's half plane, shrunk by tol.
+        for (std::int32_t k = 1; k <= t.CornerCount && from < to; ++k) {
+            const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+            const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+            const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], ex = m.MeshNodeX[b] - ax, ey = m.MeshNodeY[b] - ay;
+            const double length = std::hypot(ex, ey);
+            if (!(length > 0.0)) return false;
+            // Height of the line's point over the side, less tol: h0 + t h1 > 0.
+            const double h0 = (ex * (py - ay) - ey * (px - ax)) / length - tol, h1 = (ex * dy - ey * dx) / length;
+            if (h1 == 0.0) {
+                if (!(h0 > 0.0)) return false;
+            } else if (h1 > 0.0) {
+                from = std::max(from, -h0 / h1);
+            } else {
+                to = std::min(to, -h0 / h1);
+            }
+        }
+        if (from < to) return true;
+    }
+    return false;
+}
+
+// The internal lines as rows between the points of the band lying on them
+// (within the tolerance), with points added at their ends and where two
+// lines cross. A row that is a side of the kept net is left out.
+EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
+    const BasDelaunay& m = basDelaunay();
+    EdgeList rows(1);
+    const auto count = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0));
+    for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l) {
+        points.add(m.MeshLineStart[l].X, m.MeshLineStart[l].Y, 0, true);
+        points.add(m.MeshLineEnd[l].X, m.MeshLineEnd[l].Y, 0, true);
+    }
+    for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l)
+        for (std::size_t k = l + 1; k <= count && k < m.MeshLineStart.size(); ++k) {
+            const double ax = m.MeshLineStart[l].X, ay = m.MeshLineStart[l].Y, bx = m.MeshLineEnd[l].X - ax, by = m.MeshLineEnd[l].Y - ay;
+            const double cx = m.MeshLineStart[k].X, cy = m.MeshLineStart[k].Y, dx = m.MeshLineEnd[k].X - cx, dy = m.MeshLineEnd[k].Y - cy;
+            const double cross = bx * dy - by * dx;
+            if (cross == 0.0) continue;
+            const double s = ((cx - ax) * dy - (cy - ay) * dx) / cross, u = ((cx - ax) * by - (cy - ay) * bx) / cross;
+            if (s > 0.0 && s < 1.0 && u > 0.0 && u < 1.0) points.add(static_cast<float>(ax + s * bx), static_cast<float>(ay + s * by), 0, true);
+        }
+    for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l) {
+        const double ax = m.MeshLineStart[l].X, ay = m.MeshLineStart[l].Y, bx = m.MeshLineEnd[l].X - ax, by = m.MeshLineEnd[l].Y - ay;
+        const double length = std::hypot(bx, by);
+        if (!(length > tol)) continue;
+        std::vector<std::pair<double, std::size_t>> on;
+        for (std::size_t k = 0; k < points.list.size(); ++k) {
+            const double qx = points.list[k].x - ax, qy = points.list[k].y - ay;
+            const double along = (qx * bx + qy * by) / length;
+            if (along >= -tol && along <= length + tol && std::fabs(qx * by - qy * bx) / length <= tol) on.emplace_back(along, k);
+        }
+        std::sort(on.begin(), on.end());
+        for (std::size_t i = 1; i < on.size(); ++i) {
+            const FillPoint& a = points.list[on[i - 1].second];
+            const FillPoint& b = points.list[on[i].second];
+            if (on[i - 1].second == on[i].second || (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0)) continue;
+            rows.push_back({static_cast<std::int16_t>(on[i - 1].second + 5), static_cast<std::int16_t>(on[i].second + 5)});
+        }
+    }
+    return rows;
+}
+
+// Marks the pattern elements the band takes over: those the snapping or a
+// cut left thinner than the band's angle (or than the grid's own cells
+// make them, whichever is smaller), those with a side on the border of the
+// net inside the slab (beside a bare part), and those that hold a point of
+// an opening (an opening smaller than a cell). Returns how many.
+std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>& drop) {
+    const BasGridBased& g = basGridBased();
+    drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
+    // The grid's own cells: the smallest angle of an element of grid nodes
+    // only.
+    double cellAngle = kBandAngle;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        bool gridOnly = true;
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
+        if (gridOnly) cellAngle = std::min(cellAngle, smallestAngle(m, t));
+    }
+    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3;
+    // Beside a bare part: a border side of the net off the slab's border.
+    std::vector<bool> besideBare(drop.size(), false);
+    NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
+        if (holders.size() == 1 && !alongSlabBorder(m.MeshNodeX[static_cast<std::size_t>(a)], m.MeshNodeY[static_cast<std::size_t>(a)],
+                                                    m.MeshNodeX[static_cast<std::size_t>(b)], m.MeshNodeY[static_cast<std::size_t>(b)]))
+            besideBare[static_cast<std::size_t>(holders[0])] = true;
+    });
+    std::size_t count = 0;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+        if (besideBare[static_cast<std::size_t>(e)] || smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin)
+            drop[static_cast<std::size_t>(e)] = true, ++count;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+        if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
+            drop[static_cast<std::size_t>(e)] = true, ++count;
+    const ElementCells elements(m);
+    std::vector<std::pair<double, double>> openingPoints;
+    for (std::size_t o = 1; o <= static_cast<std::size_t>(m.MeshOpeningCount) && o < m.MeshOpenings.size(); ++o)
+        for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
+            AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
+    for (const auto& [x, y] : openingPoints) {
+        const std::int32_t e = elements.holder(x, y, tol);
+        if (e != 0 && !drop[static_cast<std::size_t>(e)]) drop[static_cast<std::size_t>(e)] = true, ++count;
+    }
+    return count;
+}
+
+// Marks the elements that hold a side of the net in `sides` (node pairs).
+void markHolders(const BasDelaunay& m, const std::unordered_set<std::uint32_t>& sides, std::vector<bool>& drop) {
+    drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
+    std::vector<bool> end(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
+    for (const std::uint32_t side : sides) end[side >> 16] = end[side & 0xffff] = true;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+            if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) drop[static_cast<std::size_t>(e)] = true;
+    }
 }
 
 }  // namespace
@@ -351,123 +613,194 @@ double elementArea(const BasDelaunay& m, const NetElement& t) {
 bool FillLeftoverParts() {
     BasDelaunay& m = basDelaunay();
     const double tol = CoincidenceTolerance();
+    const auto [largestStep, smallestStep] = gridSteps();
+    // The band's floor: no triangle is refined whose circumradius is within
+    // a 128th of the grid's smallest step or ten times the tolerance.
+    const float floor = static_cast<float>(std::max(smallestStep / 128.0, 10.0 * tol));
+    const double arcStep = arcStepFor();
+    const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
 
-    // The net's border sides (held by one element), as they run in it.
-    std::unordered_map<std::uint32_t, std::int32_t> holders;
-    std::vector<bool> used(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
-    const auto sideKey = [](std::int16_t a, std::int16_t b) {
-        return static_cast<std::uint32_t>(std::min(a, b)) << 16 | static_cast<std::uint32_t>(std::max(a, b));
-    };
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-            used[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] = true;
-            ++holders[sideKey(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])];
+    std::vector<bool> drop;
+    if (markBandElements(m, tol, drop) > 0) removeElements(m, drop);
+
+    // Rounds: where the band's refinement divides a side of the kept
+    // pattern, the elements holding it join the band, and the band is
+    // meshed again (a pattern element divided through a hanging node would
+    // be thin).
+    for (int round = 0;; ++round) {
+        // The net's border sides (held by one element), as they run in it.
+        const NetSides holders(m);
+        std::vector<bool> used(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+            for (std::int32_t k = 1; k <= t.CornerCount; ++k) used[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] = true;
         }
-    }
 
-    // The points: the ends of the border sides, the unused nodes in the
-    // slab, then the border of the slab.
-    FillPoints points(tol);
-    std::vector<std::int64_t> pointOfNode(used.size(), -1);
-    std::vector<std::size_t> netPoints;
-    const auto takeNode = [&](std::int16_t n) {
-        if (pointOfNode[static_cast<std::size_t>(n)] >= 0) return;
-        const std::size_t k = points.add(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], n, false);
-        pointOfNode[static_cast<std::size_t>(n)] = static_cast<std::int64_t>(k);
-        netPoints.push_back(k);
-    };
-    std::vector<std::pair<std::int16_t, std::int16_t>> netBorder;
-    for (const auto& [side, count] : holders) {
-        if (count != 1) continue;
-        netBorder.emplace_back(static_cast<std::int16_t>(side >> 16), static_cast<std::int16_t>(side & 0xffff));
-    }
-    std::sort(netBorder.begin(), netBorder.end());
-    for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
-    for (std::int32_t n = 1; n <= m.MeshNodeCount; ++n)
-        if (!used[static_cast<std::size_t>(n)] &&
-            InsideSlabOrOnBorder(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]))
+        // The points: the ends of the border sides, the unused nodes in the
+        // slab (a grid node only farther than a quarter step from the
+        // border), then the border of the slab.
+        FillPoints points(tol);
+        std::vector<std::int64_t> pointOfNode(used.size(), -1);
+        std::vector<std::size_t> netPoints;
+        const auto takeNode = [&](std::int16_t n) {
+            if (pointOfNode[static_cast<std::size_t>(n)] >= 0) return;
+            const std::size_t k = points.add(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], n, false);
+            pointOfNode[static_cast<std::size_t>(n)] = static_cast<std::int64_t>(k);
+            netPoints.push_back(k);
+        };
+        std::vector<std::pair<std::int16_t, std::int16_t>> netBorder;
+        holders.ForEach([&netBorder](std::int16_t a, std::int16_t b, std::span<const std::int32_t> elements) {
+            if (elements.size() == 1) netBorder.emplace_back(a, b);
+        });
+        for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
+        const BasGridBased& g = basGridBased();
+        for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= patternNodes; ++n) {
+            const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
+            if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;
+            if (n > g.KeyNodeCount && ShortestBorderPieceNear(x, y, largestStep / 4.0) < INFINITY) continue;
             takeNode(static_cast<std::int16_t>(n));
-    std::vector<std::pair<std::size_t, std::size_t>> segments;
-    borderSegments(points, netPoints, segments);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> segments;
+        borderSegments(points, netPoints, arcStep, segments);
+        const EdgeList lines = lineRows(points, tol, holders);
 
-    // The rows: a segment met twice (a side of the net on the border) bounds
-    // no bare part.
-    std::map<std::pair<std::size_t, std::size_t>, int> rowCount;
-    const auto toggle = [&rowCount](std::size_t a, std::size_t b) {
-        if (a == b) return;
-        ++rowCount[{std::min(a, b), std::max(a, b)}];
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> netSides;
-    for (const auto& [a, b] : netBorder)
-        netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
-    std::vector<std::size_t> onNetSides;
-    for (const auto& [a, b] : dividedAtPoints(points, netSides, tol, onNetSides)) toggle(a, b);
-    for (const auto& [a, b] : segments) toggle(a, b);
-    EdgeList rows(1);
-    for (const auto& [side, count] : rowCount)
-        if (count % 2 == 1) rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
-    if (rows.size() == 1) return true;  // the net covers the slab
-    if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
-        rt::raise(6, "The grid-based net would have more than 32767 nodes.");
+        // The rows: a segment met twice (a side of the net on the border)
+        // bounds no bare part.
+        std::map<std::pair<std::size_t, std::size_t>, int> rowCount;
+        const auto toggle = [&rowCount](std::size_t a, std::size_t b) {
+            if (a == b) return;
+            ++rowCount[{std::min(a, b), std::max(a, b)}];
+        };
+        std::vector<std::pair<std::size_t, std::size_t>> netSides;
+        for (const auto& [a, b] : netBorder)
+            netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
+        std::vector<std::size_t> onNetSides;
+        std::vector<std::size_t> sidesWithPoints;
+        for (const auto& [a, b] : dividedAtPoints(points, netSides, tol, onNetSides, &sidesWithPoints)) toggle(a, b);
+        for (const auto& [a, b] : segments) toggle(a, b);
+        EdgeList rows(1);
+        for (const auto& [side, count] : rowCount)
+            if (count % 2 == 1) rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
+        if (rows.size() == 1) return true;  // the net covers the slab
+        if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
+            rt::raise(6, "The grid-based net would have more than 32767 nodes.");
 
-    const ScratchResult scratch = triangulate(points.list, rows);
-    if (scratch.stopped) return false;
+        const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor);
+        if (scratch.stopped) return false;
 
-    // The inside triangles in the slab and in no element become elements.
-    const ElementCells elements(m);
-    std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
-    const auto nodeOf = [&](std::int16_t s) {
-        std::int16_t& n = netNode[static_cast<std::size_t>(s)];
-        if (n != 0) return n;
-        const std::size_t k = static_cast<std::size_t>(s) - 5;
-        if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
-        n = AppendMeshNode();
-        m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
-        m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
-        return n;
-    };
-    double netArea = 0.0;
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
-    double filled = 0.0;
-    double bare = 0.0;
-    double largestBare = 0.0;
-    std::pair<double, double> bareAt{0.0, 0.0};
-    for (const auto& t : scratch.triangles) {
-        const FillPoint& a = scratch.nodes[static_cast<std::size_t>(t[0])];
-        const FillPoint& b = scratch.nodes[static_cast<std::size_t>(t[1])];
-        const FillPoint& c = scratch.nodes[static_cast<std::size_t>(t[2])];
-        const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                             (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
-        const double longest = std::max({std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y),
-                                         std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y),
-                                         std::hypot(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y)});
-        const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
-        if (!InsideSlabPieces(cx, cy)) continue;
-        const double area = std::fabs(twice) / 2.0;
-        if (std::fabs(twice) <= tol * longest || elements.clearlyInside(cx, cy, tol)) {
-            bare += area;
-            if (area > largestBare) largestBare = area, bareAt = {cx, cy};
+        // Sides of the kept pattern that the band divided: their elements
+        // join the band.
+        std::unordered_set<std::uint32_t> divided;
+        for (const std::size_t h : scratch.dividedRows) {
+            const auto& a = points.list[static_cast<std::size_t>(rows[h][0]) - 5];
+            const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
+            if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(sideKeyOf(a.node, b.node));
+        }
+        // So are those a point of the border or a node of the band lies on
+        // (within the tolerance): it would hang there.
+        {
+            FillPoints band(tol);
+            for (std::size_t n = 5; n < scratch.nodes.size(); ++n) band.list.push_back(scratch.nodes[n]);
+            std::vector<std::size_t> onSides;
+            dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
+        }
+        for (const std::size_t side : sidesWithPoints)
+            divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
+        if (!divided.empty() && round < 8) {
+            markHolders(m, divided, drop);
+            removeElements(m, drop);
             continue;
         }
-        if (m.MeshElementCount >= kMaxNetCount) rt::raise(6, "The grid-based net would have more than 32767 elements.");
-        NetElement element;
-        element.CornerCount = 3;
-        element.Node[1] = nodeOf(t[0]);
-        element.Node[2] = nodeOf(twice > 0.0 ? t[1] : t[2]);
-        element.Node[3] = nodeOf(twice > 0.0 ? t[2] : t[1]);
-        ++m.MeshElementCount;
-        m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
-        m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
-        filled += area;
+
+        // The inside triangles in the slab and in no element become elements.
+        const ElementCells elements(m);
+        std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
+        const auto nodeOf = [&](std::int16_t s) {
+            std::int16_t& n = netNode[static_cast<std::size_t>(s)];
+            if (n != 0) return n;
+            const std::size_t k = static_cast<std::size_t>(s) - 5;
+            if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
+            n = AppendMeshNode();
+            m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
+            m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
+            return n;
+        };
+        double netArea = 0.0;
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+        double filled = 0.0;
+        double bare = 0.0;
+        double largestBare = 0.0;
+        std::pair<double, double> bareAt{0.0, 0.0};
+        for (const auto& t : scratch.triangles) {
+            const FillPoint& a = scratch.nodes[static_cast<std::size_t>(t[0])];
+            const FillPoint& b = scratch.nodes[static_cast<std::size_t>(t[1])];
+            const FillPoint& c = scratch.nodes[static_cast<std::size_t>(t[2])];
+            const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                                 (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+            const double longest = std::max({std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y),
+                                             std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y),
+                                             std::hypot(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y)});
+            const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
+            if (!InsideSlabPieces(cx, cy)) continue;
+            const double area = std::fabs(twice) / 2.0;
+            if (std::fabs(twice) <= tol * longest || elements.clearlyInside(cx, cy, tol)) {
+                bare += area;
+                if (area > largestBare) largestBare = area, bareAt = {cx, cy};
+                continue;
+            }
+            if (m.MeshElementCount >= kMaxNetCount) rt::raise(6, "The grid-based net would have more than 32767 elements.");
+            NetElement element;
+            element.CornerCount = 3;
+            element.Node[1] = nodeOf(t[0]);
+            element.Node[2] = nodeOf(twice > 0.0 ? t[1] : t[2]);
+            element.Node[3] = nodeOf(twice > 0.0 ? t[2] : t[1]);
+            ++m.MeshElementCount;
+            m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
+            m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
+            filled += area;
+        }
+        for (const std::size_t k : onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
+        if (bare > 1e-3 * (netArea + filled + bare))
+            rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
+                                                 {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))),
+                                                  rt::Variant("|2"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))),
+                                                  rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
+        return true;
     }
-    for (const std::size_t k : onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
-    if (bare > 1e-3 * (netArea + filled + bare))
-        rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
-                                             {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))),
-                                              rt::Variant("|2"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))),
-                                              rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
-    return true;
+}
+
+void CheckNetCoversSlab() {
+    const BasDelaunay& m = basDelaunay();
+    // No element holds a point of an opening's border farther than the
+    // tolerance inside it: it would lie over the opening.
+    {
+        const double tol = CoincidenceTolerance();
+        const ElementCells elements(m);
+        std::vector<std::pair<double, double>> openingPoints;
+        for (std::size_t o = 1; o <= static_cast<std::size_t>(m.MeshOpeningCount) && o < m.MeshOpenings.size(); ++o)
+            for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
+                AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
+        for (const auto& [x, y] : openingPoints)
+            if (elements.holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
+    }
+    const double area = slabAreaAndArcs().first;
+    double covered = 0.0;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) covered += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+    if (!(area > 0.0) || covered >= area * (1.0 - 1e-3)) return;
+    // The place: the middle of the longest border side of the net that
+    // does not run along the slab's border.
+    double longest = -1.0, x = m.MeshOutline[1].X1, y = m.MeshOutline[1].Y1;
+    NetSides(m).ForEach([&](std::int16_t na, std::int16_t nb, std::span<const std::int32_t> elements) {
+        if (elements.size() != 1) return;
+        const auto a = static_cast<std::size_t>(na), b = static_cast<std::size_t>(nb);
+        const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], bx = m.MeshNodeX[b], by = m.MeshNodeY[b];
+        const double length = std::hypot(bx - ax, by - ay);
+        if (length > longest && !alongSlabBorder(ax, ay, bx, by)) longest = length, x = (ax + bx) / 2.0, y = (ay + by) / 2.0;
+    });
+    rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
+                                         {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(x))), rt::Variant("|2"),
+                                          rt::Variant(rt::formatSingle(static_cast<float>(y))), rt::Variant("|3"),
+                                          rt::Variant(rt::formatSingle(static_cast<float>(area - covered)))}));
 }
 
 void RaiseGridNetFault(double x, double y, std::int32_t fault) {

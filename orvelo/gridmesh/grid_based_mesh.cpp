@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/line_sides.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/gridmesh/snapping.h"
 #include "orvelo/gridmesh/trace_piece.h"
 #include "orvelo/model/declar.h"
@@ -345,21 +347,9 @@ void dropUnusedNodes() {
 // the border (of the sides held by one element).
 std::vector<std::size_t> checkBorderInSlab() {
     const BasDelaunay& m = basDelaunay();
-    std::unordered_map<std::uint32_t, int> holders;
-    const auto sideKey = [](std::int16_t a, std::int16_t b) {
-        return static_cast<std::uint32_t>(std::min(a, b)) << 16 | static_cast<std::uint32_t>(std::max(a, b));
-    };
-    const auto eachSide = [&m](const auto& visit) {
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-            for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-                visit(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-        }
-    };
-    eachSide([&](std::int16_t a, std::int16_t b) { ++holders[sideKey(a, b)]; });
     std::vector<bool> onBorder(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
-    eachSide([&](std::int16_t a, std::int16_t b) {
-        if (holders[sideKey(a, b)] != 1) return;
+    NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
+        if (holders.size() != 1) return;
         onBorder[static_cast<std::size_t>(a)] = onBorder[static_cast<std::size_t>(b)] = true;
         const double ax = m.MeshNodeX[static_cast<std::size_t>(a)], ay = m.MeshNodeY[static_cast<std::size_t>(a)];
         const double bx = m.MeshNodeX[static_cast<std::size_t>(b)], by = m.MeshNodeY[static_cast<std::size_t>(b)];
@@ -380,11 +370,10 @@ ElementMeasure measureOf(const BasDelaunay& m, const NetElement& t) {
     ElementMeasure e;
     for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
         const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k == t.CornerCount ? 1 : k + 1)]);
         e.cx += m.MeshNodeX[a] / static_cast<double>(t.CornerCount);
         e.cy += m.MeshNodeY[a] / static_cast<double>(t.CornerCount);
-        e.twice += static_cast<double>(m.MeshNodeX[a]) * m.MeshNodeY[b] - static_cast<double>(m.MeshNodeX[b]) * m.MeshNodeY[a];
     }
+    e.twice = TwiceElementArea(m, t);
     return e;
 }
 
@@ -490,6 +479,7 @@ void GenerateGridBasedMesh() {
     dropUnusedNodes();
     CheckNetIsWhole(RaiseGridNetFault);
     checkCoverage(checkBorderInSlab());
+    CheckNetCoversSlab();
 }
 
 }  // namespace orvelo

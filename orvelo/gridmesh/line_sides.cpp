@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "orvelo/gridmesh/fill_leftover.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/gridmesh/snapping.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
@@ -71,31 +74,28 @@ public:
         onSide_.clear();
         line_ = Segment{};
         // Each side with the elements that hold it.
-        std::map<Side, std::vector<std::int32_t>> sides;
+        const NetSides sides(m_);
         double total = 0.0;
-        for (std::int32_t e = 1; e <= m_.MeshElementCount; ++e) {
-            const NetElement& t = element(e);
-            for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-                const Side side = sideKey(corner(t, k), corner(t, k + 1));
-                std::vector<std::int32_t>& holders = sides[side];
-                if (holders.empty()) total += std::hypot(x(side.second) - x(side.first), y(side.second) - y(side.first));
-                holders.push_back(e);
-            }
-        }
-        if (sides.empty()) return false;
+        std::size_t sideCount = 0;
+        sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t>) {
+            total += std::hypot(x(b) - x(a), y(b) - y(a));
+            ++sideCount;
+        });
+        if (sideCount == 0) return false;
         // The nodes by cells of the mean side length.
-        const double cell = std::max(total / static_cast<double>(sides.size()), 4.0 * tol_);
-        std::map<std::pair<long long, long long>, std::vector<std::int16_t>> cells;
+        const double cell = std::max(total / static_cast<double>(sideCount), 4.0 * tol_);
+        std::unordered_map<long long, std::vector<std::int16_t>> cells;
         const auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
+        const auto cellKey = [](long long i, long long j) { return i * 2654435761LL + j; };
         for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n)
-            cells[{cellOf(x(static_cast<std::int16_t>(n))), cellOf(y(static_cast<std::int16_t>(n)))}].push_back(static_cast<std::int16_t>(n));
+            cells[cellKey(cellOf(x(static_cast<std::int16_t>(n))), cellOf(y(static_cast<std::int16_t>(n))))].push_back(static_cast<std::int16_t>(n));
         // A triangle whose corner lies on its opposite side (a sliver that
         // cutting lines crossing at a narrow angle leaves) is merged into the
         // element across that side: the sliver is dropped, and the element
         // across is divided through the corner as through a hanging node.
         std::set<std::int32_t> slivers;
         merged_.clear();
-        const auto takes = [&](const Side& side, const std::vector<std::int32_t>& holders, std::int16_t n) {
+        const auto takes = [&](const Side& side, std::span<const std::int32_t> holders, std::int16_t n) {
             const auto holds = [&](std::int32_t e) {
                 const NetElement& t = element(e);
                 return std::find(t.Node.begin() + 1, t.Node.begin() + 1 + t.CornerCount, n) != t.Node.begin() + 1 + t.CornerCount;
@@ -108,19 +108,19 @@ public:
             merged_.insert({side, n});
             return true;
         };
-        for (const auto& [side, holders] : sides) {
-            const std::int16_t a = side.first, b = side.second;
+        sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
+            const Side side{a, b};
             const double length = std::hypot(x(b) - x(a), y(b) - y(a));
-            if (!(length > 2.0 * tol_)) continue;
+            if (!(length > 2.0 * tol_)) return;
             for (long long i = cellOf(std::min(x(a), x(b)) - tol_); i <= cellOf(std::max(x(a), x(b)) + tol_); ++i)
                 for (long long j = cellOf(std::min(y(a), y(b)) - tol_); j <= cellOf(std::max(y(a), y(b)) + tol_); ++j) {
-                    const auto found = cells.find({i, j});
+                    const auto found = cells.find(cellKey(i, j));
                     if (found == cells.end()) continue;
                     for (const std::int16_t n : found->second) {
                         if (n != a && n != b && liesOnSide(n, a, b) && takes(side, holders, n)) onSide_[side].push_back(n);
                     }
                 }
-        }
+        });
         if (onSide_.empty()) return false;
         for (auto e = slivers.rbegin(); e != slivers.rend(); ++e) {
             m_.MeshElementList.erase(m_.MeshElementList.begin() + *e);

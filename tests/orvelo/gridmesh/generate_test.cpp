@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -106,8 +107,8 @@ TEST(GridBasedMesh, SinglePointIsAFixedNodeAndTheFlagsAreCleared) {
     EXPECT_FALSE(declar().BoundaryFrontPointsFlag);
     const BasDelaunay& m = basDelaunay();
     // Node 5 is the single point (after the four corners); every corner at
-    // it is marked, no other. Its grid point (3, 2) has an odd index sum, so
-    // no diagonal meets there: four triangles.
+    // it is marked, no other. It stands off its grid point, so the band
+    // around it is meshed anew: at least three triangles meet there.
     EXPECT_EQ(m.MeshNodeX[5], 2.6f);
     int marked = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
@@ -118,7 +119,7 @@ TEST(GridBasedMesh, SinglePointIsAFixedNodeAndTheFlagsAreCleared) {
             marked += fixed ? 1 : 0;
         }
     }
-    EXPECT_EQ(marked, 4);
+    EXPECT_GE(marked, 3);
 }
 
 // A stop at any check ends the generation with the run aborted, and frees
@@ -365,6 +366,79 @@ TEST(GridBasedMeshRefinement, QuadrilateralNetsStayConforming) {
     EXPECT_EQ(gridcheck::conformityFault(m, 1e-6, true), "");
     EXPECT_GT(m.MeshNodeCount, 150);
     EXPECT_NEAR(gridcheck::totalArea(m), 9.3 * 7.5 - 2.3 * 2.6 / 2.0 - 2.2 * 2.1, 1e-3);
+}
+
+// Rotated rectangles (every input angle 90 degrees) with a small square
+// opening, a line and a single point inside, every type, coarse to fine:
+// no element under 8 degrees and few nets with one under 20 (before the
+// band, most had one under 5), no part of the opening covered, nothing
+// bare, the line and the point kept.
+TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int thinNets = 0;
+    for (int run = 0; run < 60; ++run) {
+        const float turn = unit(random) * 1.5f, w = 6.0f + 6.0f * unit(random), h = 4.0f + 5.0f * unit(random);
+        const auto at = [&](float u, float v) {
+            return std::pair<float, float>(10.0f + u * std::cos(turn) - v * std::sin(turn), 10.0f + u * std::sin(turn) + v * std::cos(turn));
+        };
+        const float step = std::max(w, h) / static_cast<float>(std::array<int, 3>{3, 12, 30}[static_cast<std::size_t>(run % 3)]);
+        const float o = std::max(0.3f * step, 0.2f) * (0.5f + unit(random)), ou = -w / 4.0f, ov = -h / 4.0f;
+        GridSlab slab;
+        slab.outline = Polygon({at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2)});
+        slab.openings = {Polygon({at(ou, ov), at(ou + o, ov), at(ou + o, ov + o), at(ou, ov + o)})};
+        const auto [l0x, l0y] = at(0.05f * w, -0.3f * h);
+        const auto [l1x, l1y] = at(0.3f * w, 0.3f * h);
+        slab.lines = {{{l0x, l0y}, {l1x, l1y}}};
+        const auto [px, py] = at(-0.25f * w, 0.25f * h);
+        slab.points = {{px, py}};
+        slab.gridX = Lines(0, 20, step);
+        slab.gridY = Lines(0, 20, step);
+        slab.meshType = static_cast<std::int16_t>(run % 5);
+        gridtest::InstallGridSlab(slab);
+        GenerateGridBasedMesh();
+        const BasDelaunay& m = basDelaunay();
+        SCOPED_TRACE("run " + std::to_string(run) + " type " + std::to_string(slab.meshType));
+        ASSERT_EQ(gridcheck::numberFault(m), "");
+        EXPECT_GE(gridcheck::totalArea(m), (w * h - o * o) * (1.0 - 1e-3));
+        EXPECT_LE(gridcheck::totalArea(m), (w * h - o * o) * (1.0 + 1e-3));
+        const auto inside = [&](const NetElement& t, double x, double y, double margin) {
+            for (int k = 1; k <= t.CornerCount; ++k) {
+                const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+                const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+                const double dx = m.MeshNodeX[b] - m.MeshNodeX[a], dy = m.MeshNodeY[b] - m.MeshNodeY[a];
+                if (!(dx * (y - m.MeshNodeY[a]) - dy * (x - m.MeshNodeX[a]) > margin * std::hypot(dx, dy))) return false;
+            }
+            return true;
+        };
+        bool pointIsNode = false;
+        for (std::int32_t n = 1; n <= m.MeshNodeCount; ++n)
+            pointIsNode = pointIsNode || (m.MeshNodeX[static_cast<std::size_t>(n)] == px && m.MeshNodeY[static_cast<std::size_t>(n)] == py);
+        EXPECT_TRUE(pointIsNode);
+        bool thin = false;
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+            double smallest = 180.0;
+            for (int k = 1; k <= t.CornerCount; ++k) {
+                const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
+                const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+                const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+                const double ux = m.MeshNodeX[a] - m.MeshNodeX[b], uy = m.MeshNodeY[a] - m.MeshNodeY[b];
+                const double vx = m.MeshNodeX[c] - m.MeshNodeX[b], vy = m.MeshNodeY[c] - m.MeshNodeY[b];
+                smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 57.29578);
+            }
+            EXPECT_GE(smallest, 8.0) << "element " << e;
+            thin = thin || smallest < 20.0;
+            for (int q = 1; q < 20; ++q) {
+                const auto [ox, oy] = at(ou + o * static_cast<float>(q % 4 + 1) / 5.0f, ov + o * static_cast<float>(q / 4 + 1) / 6.0f);
+                EXPECT_FALSE(inside(t, ox, oy, 1e-3)) << "element " << e << " covers the opening";
+                const float s = static_cast<float>(q) / 20.0f;
+                EXPECT_FALSE(inside(t, l0x + s * (l1x - l0x), l0y + s * (l1y - l0y), 1e-2)) << "element " << e << " crosses the line";
+            }
+        }
+        thinNets += thin ? 1 : 0;
+    }
+    EXPECT_LE(thinNets, 6);
 }
 
 // The grid-based generation and its refinement take their scale values
