@@ -63,4 +63,20 @@ inline void installSizeField(const std::function<float(float, float)>& field) {
     o.OldElementCount = static_cast<std::int16_t>(o.OldElementList.size() - 1);
 }
 
+// A uniform target size r over an old net of one large triangle that holds
+// every slab the benchmarks use.
+inline void installUniformSize(float r) {
+    orvelo::Declar& d = orvelo::declar();
+    orvelo::BasOrvelo& o = orvelo::basOrvelo();
+    o.OldNodeX = {0.0f, -100.0f, 200.0f, -100.0f};
+    o.OldNodeY = {0.0f, -100.0f, -100.0f, 200.0f};
+    d.NodeTargetSize = {0.0f, r, r, r};
+    d.OldNodeCount = 3;
+    orvelo::NetElement old;
+    old.CornerCount = 3;
+    old.Node = {0, 1, 2, 3, 0};
+    o.OldElementList = {orvelo::NetElement{}, old};
+    o.OldElementCount = 1;
+}
+
 }  // namespace benchslab

@@ -180,16 +180,7 @@ void setUniformSize(float r) {
     d.MinAngle = 30.0f;
     d.MaxElementSize = r;
     d.MinElementSize = 0.4f * r;
-    orvelo::BasOrvelo& o = orvelo::basOrvelo();
-    o.OldNodeX = {0.0f, -100.0f, 200.0f, -100.0f};
-    o.OldNodeY = {0.0f, -100.0f, -100.0f, 200.0f};
-    d.NodeTargetSize = {0.0f, r, r, r};
-    d.OldNodeCount = 3;
-    orvelo::NetElement old;
-    old.CornerCount = 3;
-    old.Node = {0, 1, 2, 3, 0};
-    o.OldElementList = {orvelo::NetElement{}, old};
-    o.OldElementCount = 1;
+    benchslab::installUniformSize(r);
 }
 
 std::int32_t gridElements(int slab, int cells) {

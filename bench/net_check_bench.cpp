@@ -46,17 +46,7 @@ const orvelo::Declar& soundNet() {
         d.MinElementSize = 0.08f;
         orvelo::BasDelaunay& m = orvelo::basDelaunay();
         benchslab::describeBenchmarkSlab(m);
-        // A uniform size field over an old net of one triangle.
-        orvelo::BasOrvelo& o = orvelo::basOrvelo();
-        o.OldNodeX = {0.0f, -100.0f, 100.0f, 0.0f};
-        o.OldNodeY = {0.0f, -100.0f, -100.0f, 100.0f};
-        d.NodeTargetSize = {0.0f, 0.2f, 0.2f, 0.2f};
-        d.OldNodeCount = 3;
-        orvelo::NetElement old;
-        old.CornerCount = 3;
-        old.Node = {0, 1, 2, 3, 0};
-        o.OldElementList = {orvelo::NetElement{}, old};
-        o.OldElementCount = 1;
+        benchslab::installUniformSize(0.2f);
         orvelo::GenerateDelaunayMesh();
 
         orvelo::Declar net = d;
@@ -188,16 +178,7 @@ void BM_CheckNetGeometryOfRoundSlab(benchmark::State& state) {
         m.MeshOpenings.assign(2, std::vector<orvelo::OutlinePiece>(3));
         m.MeshOpenings[1][1] = orvelo::arcPiece(24.0f, 21.0f, 18.0f, 21.0f, 21.0f, 21.0f, true);
         m.MeshOpenings[1][2] = orvelo::arcPiece(18.0f, 21.0f, 24.0f, 21.0f, 21.0f, 21.0f, true);
-        orvelo::BasOrvelo& o = orvelo::basOrvelo();
-        o.OldNodeX = {0.0f, -100.0f, 200.0f, -100.0f};
-        o.OldNodeY = {0.0f, -100.0f, -100.0f, 200.0f};
-        d.NodeTargetSize = {0.0f, 0.27f, 0.27f, 0.27f};
-        d.OldNodeCount = 3;
-        orvelo::NetElement old;
-        old.CornerCount = 3;
-        old.Node = {0, 1, 2, 3, 0};
-        o.OldElementList = {orvelo::NetElement{}, old};
-        o.OldElementCount = 1;
+        benchslab::installUniformSize(0.27f);
         orvelo::GenerateDelaunayMesh();
         orvelo::Declar made = d;
         made.NodeCount = static_cast<std::int16_t>(m.MeshNodeCount);

@@ -674,15 +674,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferNodeDataFile(NodeDataFile
     // Lists sized by their reader: every entry is one of the file's nodes.
     nodes.resize(static_cast<std::size_t>(NodeDataFileNodeCount(b, file)) + 1);
     if (!oldNodesValid(nodes, NodeDataFileNodeCount(b, file), path)) return KindResult::Failed;
-    const std::vector<std::int16_t> oldNodes = nodes;
-    std::int16_t cancelled = 0;
-    RemapNodeArray(nodes, cancelled);
-    if (cancelled != 0) return KindResult::Cancelled;
-    tallyPlaces(file, oldNodes, nodes, OldNetX, OldNetY);
-    // One value per node: where old nodes fall on one new node, the value of
-    // the old node nearest to it stays, and the loss is told at the end.
-    if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
-    return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
+    return renumberAndWrite(file, nodes);
 }
 
 NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile file) {
@@ -710,11 +702,17 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile f
         return KindResult::Done;
     }
     nodes.resize(count + 1);
+    return renumberAndWrite(file, nodes);
+}
+
+NodeDataTransfer::KindResult NodeDataTransfer::renumberAndWrite(NodeDataFile file, std::vector<std::int16_t>& nodes) {
     const std::vector<std::int16_t> oldNodes = nodes;
     std::int16_t cancelled = 0;
     RemapNodeArray(nodes, cancelled);
     if (cancelled != 0) return KindResult::Cancelled;
     tallyPlaces(file, oldNodes, nodes, OldNetX, OldNetY);
+    // One value per node: where old nodes fall on one new node, the value of
+    // the old node nearest to it stays, and the loss is told at the end.
     if (file == NodeDataFile::PV1) noteLostEntries(TransferKind::NodeValues, keepNearestValues(oldNodes));
     return WriteNodeDataFile(file) ? KindResult::Done : KindResult::Failed;
 }

@@ -122,6 +122,10 @@ private:
     // whole, or names a node outside the old net, is left out (leaveOut,
     // text 190371) and the run goes on.
     KindResult transferUnreadFile(NodeDataFile file);
+    // Replaces the old node numbers `nodes` of the file's entries (basData())
+    // by the new net's, tells moved point data and values left out, and
+    // writes the file.
+    KindResult renumberAndWrite(NodeDataFile file, std::vector<std::int16_t>& nodes);
     // Removes the output project's copy of the file of that extension (the
     // input project's own file is never removed) and adds text textNo,
     // naming the input project's file, to the closing note.
