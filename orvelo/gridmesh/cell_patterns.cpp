@@ -12,6 +12,7 @@
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/model/declar.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/rounding.h"
@@ -224,37 +225,29 @@ public:
     };
 
     void reset() {
-        cells_.clear();
         indexed_ = 0;
-        size_ = 0.0;
+        ready_ = false;
     }
 
     // Whether the convex element of these corners overlaps one made so far
     // by more than the tolerance. (Two elements whose nodes all stand on
-    // their grid points never do.)
+    // their grid points never do, so an element of grid points is looked
+    // for among those with a key node off its grid point only.)
     bool overlaps(const Corners& corners) {
         const BasDelaunay& m = basDelaunay();
         if (m.MeshElementCount < indexed_) reset();
-        if (!(size_ > 0.0)) {
-            const BasGridBased& g = basGridBased();
-            for (const float spacing : g.GridSpacingX) size_ = std::max(size_, static_cast<double>(spacing));
-            for (const float spacing : g.GridSpacingY) size_ = std::max(size_, static_cast<double>(spacing));
-            if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
+        if (!ready_) prepare();
+        for (; indexed_ < m.MeshElementCount; ++indexed_) {
+            const Corners made = cornersOf(indexed_ + 1);
+            const std::array<double, 4> b = boxOf(made);
+            all_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
+            if (offGrid(made)) keyed_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
         }
-        for (; indexed_ < m.MeshElementCount; ++indexed_)
-            eachCell(cornersOf(indexed_ + 1), [this](std::int64_t cell) { cells_[cell].push_back(indexed_ + 1); });
-        const bool keyed = offGrid(corners);
         const double tol = KeyTolerance();
-        bool found = false;
-        eachCell(corners, [&](std::int64_t cell) {
-            const auto list = cells_.find(cell);
-            if (list == cells_.end()) return;
-            for (const std::int32_t e : list->second) {
-                const Corners other = cornersOf(e);
-                found = found || ((keyed || offGrid(other)) && interiorsOverlap(corners, other, tol));
-            }
+        const std::array<double, 4> b = boxOf(corners);
+        return (offGrid(corners) ? all_ : keyed_).Visit(b[0], b[1], b[2], b[3], [&](std::int32_t e) {
+            return interiorsOverlap(corners, cornersOf(e), tol);
         });
-        return found;
     }
 
 private:
@@ -280,18 +273,34 @@ private:
         return c;
     }
 
-    template <typename Visit>
-    void eachCell(const Corners& corners, const Visit& visit) const {
+    static std::array<double, 4> boxOf(const Corners& corners) {
         const BasDelaunay& m = basDelaunay();
-        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        std::array<double, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
         for (std::size_t k = 0; k < corners.count; ++k) {
             const auto n = static_cast<std::size_t>(corners.node[k]);
+            b = {std::min(b[0], static_cast<double>(m.MeshNodeX[n])), std::min(b[1], static_cast<double>(m.MeshNodeY[n])),
+                 std::max(b[2], static_cast<double>(m.MeshNodeX[n])), std::max(b[3], static_cast<double>(m.MeshNodeY[n]))};
+        }
+        return b;
+    }
+
+    // Square cells of the largest grid spacing over the extended grid.
+    void prepare() {
+        const BasGridBased& g = basGridBased();
+        double size = 0.0;
+        for (const float spacing : g.GridSpacingX) size = std::max(size, static_cast<double>(spacing));
+        for (const float spacing : g.GridSpacingY) size = std::max(size, static_cast<double>(spacing));
+        if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+        // (The nodes' box: every element's corners lie in it.)
+        const BasDelaunay& m = basDelaunay();
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) {
             x0 = std::min(x0, static_cast<double>(m.MeshNodeX[n])), x1 = std::max(x1, static_cast<double>(m.MeshNodeX[n]));
             y0 = std::min(y0, static_cast<double>(m.MeshNodeY[n])), y1 = std::max(y1, static_cast<double>(m.MeshNodeY[n]));
         }
-        const auto cellOf = [this](double v) { return static_cast<std::int64_t>(std::floor(v / size_)); };
-        for (std::int64_t i = cellOf(x0); i <= cellOf(x1); ++i)
-            for (std::int64_t j = cellOf(y0); j <= cellOf(y1); ++j) visit(i * 4294967296LL + (j & 0xffffffffLL));
+        all_ = SquareCells(x0, y0, x1, y1, size);
+        keyed_ = all_;
+        ready_ = true;
     }
 
     // Separating sides: the interiors of two convex polygons overlap when no
@@ -324,9 +333,10 @@ private:
         return !separates(p, q) && !separates(q, p);
     }
 
-    std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
+    // Every element made so far, and those with a key node off its grid point.
+    SquareCells all_, keyed_;
     std::int32_t indexed_ = 0;
-    double size_ = 0.0;
+    bool ready_ = false;
 };
 
 MadeElements& madeElements() {

@@ -287,6 +287,9 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
     InitStartTriangulation();
     for (const FillPoint& p : points) AppendNode(p.x, p.y);
     StretchStartRectangle();
+    // The refinement finds coincident nodes through the hash of positions
+    // (from here on nodes are only appended or the last ones removed).
+    const NodeIndexScope nodeIndex;
     ComputeCircumcircle(1);
     ComputeCircumcircle(2);
     RebuildLinks(m);
@@ -333,65 +336,6 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
         result.nodes[static_cast<std::size_t>(n)] = {m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], 0};
     return result;
 }
-
-// The elements of the net by square cells, to tell whether a point lies
-// clearly inside one of them.
-class ElementCells {
-public:
-    explicit ElementCells(const BasDelaunay& m) : m_(m), count_(m.MeshElementCount) {
-        double total = 0.0;
-        for (std::int32_t e = 1; e <= count_; ++e) {
-            const auto [x0, y0, x1, y1] = box(e);
-            total += std::max(x1 - x0, y1 - y0);
-        }
-        cell_ = count_ > 0 ? std::max(total / count_, 1e-9) : 1.0;
-        for (std::int32_t e = 1; e <= count_; ++e) {
-            const auto [x0, y0, x1, y1] = box(e);
-            for (std::int64_t i = cellOf(x0); i <= cellOf(x1); ++i)
-                for (std::int64_t j = cellOf(y0); j <= cellOf(y1); ++j) cells_[key(i, j)].push_back(e);
-        }
-    }
-
-    bool clearlyInside(double x, double y, double tol) const { return holder(x, y, tol) != 0; }
-
-    // The first element that holds (x, y) farther than tol from its sides,
-    // 0 when none does.
-    std::int32_t holder(double x, double y, double tol) const {
-        const auto found = cells_.find(key(cellOf(x), cellOf(y)));
-        if (found == cells_.end()) return 0;
-        for (const std::int32_t e : found->second) {
-            const NetElement& t = m_.MeshElementList[static_cast<std::size_t>(e)];
-            bool inside = true;
-            for (std::int32_t k = 1; k <= t.CornerCount && inside; ++k) {
-                const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-                const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-                const double ax = m_.MeshNodeX[a], ay = m_.MeshNodeY[a], bx = m_.MeshNodeX[b], by = m_.MeshNodeY[b];
-                inside = (bx - ax) * (y - ay) - (by - ay) * (x - ax) > tol * std::hypot(bx - ax, by - ay);
-            }
-            if (inside) return e;
-        }
-        return 0;
-    }
-
-private:
-    std::array<double, 4> box(std::int32_t e) const {
-        const NetElement& t = m_.MeshElementList[static_cast<std::size_t>(e)];
-        std::array<double, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-            const auto n = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-            b = {std::min<double>(b[0], m_.MeshNodeX[n]), std::min<double>(b[1], m_.MeshNodeY[n]), std::max<double>(b[2], m_.MeshNodeX[n]),
-                 std::max<double>(b[3], m_.MeshNodeY[n])};
-        }
-        return b;
-    }
-    std::int64_t cellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; }
-
-    const BasDelaunay& m_;
-    std::int32_t count_;
-    double cell_ = 1.0;
-    std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
-};
 
 double elementArea(const BasDelaunay& m, const NetElement& t) { return TwiceElementArea(m, t) / 2.0; }
 
@@ -590,7 +534,7 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
             AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
     for (const auto& [x, y] : openingPoints) {
-        const std::int32_t e = elements.holder(x, y, tol);
+        const std::int32_t e = elements.Holder(x, y, tol);
         if (e != 0 && !drop[static_cast<std::size_t>(e)]) drop[static_cast<std::size_t>(e)] = true, ++count;
     }
     return count;
@@ -743,7 +687,7 @@ bool FillLeftoverParts() {
             const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
             if (!InsideSlabPieces(cx, cy)) continue;
             const double area = std::fabs(twice) / 2.0;
-            if (std::fabs(twice) <= tol * longest || elements.clearlyInside(cx, cy, tol)) {
+            if (std::fabs(twice) <= tol * longest || elements.Holder(cx, cy, tol) != 0) {
                 bare += area;
                 if (area > largestBare) largestBare = area, bareAt = {cx, cy};
                 continue;
@@ -781,7 +725,7 @@ void CheckNetCoversSlab() {
             for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
                 AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
         for (const auto& [x, y] : openingPoints)
-            if (elements.holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
+            if (elements.Holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
     }
     const double area = slabAreaAndArcs().first;
     double covered = 0.0;
