@@ -84,11 +84,16 @@ public:
         if (sideCount == 0) return false;
         // The nodes by cells of the mean side length.
         const double cell = std::max(total / static_cast<double>(sideCount), 4.0 * tol_);
-        std::unordered_map<long long, std::vector<std::int16_t>> cells;
-        const auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
-        const auto cellKey = [](long long i, long long j) { return i * 2654435761LL + j; };
-        for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n)
-            cells[cellKey(cellOf(x(static_cast<std::int16_t>(n))), cellOf(y(static_cast<std::int16_t>(n))))].push_back(static_cast<std::int16_t>(n));
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n) {
+            const auto k = static_cast<std::int16_t>(n);
+            x0 = std::min(x0, x(k)), x1 = std::max(x1, x(k)), y0 = std::min(y0, y(k)), y1 = std::max(y1, y(k));
+        }
+        SquareCells cells(x0, y0, x1, y1, cell);
+        for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n) {
+            const auto k = static_cast<std::int16_t>(n);
+            cells.Add(n, x(k), y(k), x(k), y(k));
+        }
         // A triangle whose corner lies on its opposite side (a sliver that
         // cutting lines crossing at a narrow angle leaves) is merged into the
         // element across that side: the sliver is dropped, and the element
@@ -112,14 +117,12 @@ public:
             const Side side{a, b};
             const double length = std::hypot(x(b) - x(a), y(b) - y(a));
             if (!(length > 2.0 * tol_)) return;
-            for (long long i = cellOf(std::min(x(a), x(b)) - tol_); i <= cellOf(std::max(x(a), x(b)) + tol_); ++i)
-                for (long long j = cellOf(std::min(y(a), y(b)) - tol_); j <= cellOf(std::max(y(a), y(b)) + tol_); ++j) {
-                    const auto found = cells.find(cellKey(i, j));
-                    if (found == cells.end()) continue;
-                    for (const std::int16_t n : found->second) {
-                        if (n != a && n != b && liesOnSide(n, a, b) && takes(side, holders, n)) onSide_[side].push_back(n);
-                    }
-                }
+            cells.Visit(std::min(x(a), x(b)) - tol_, std::min(y(a), y(b)) - tol_, std::max(x(a), x(b)) + tol_, std::max(y(a), y(b)) + tol_,
+                        [&](std::int32_t item) {
+                            const auto n = static_cast<std::int16_t>(item);
+                            if (n != a && n != b && liesOnSide(n, a, b) && takes(side, holders, n)) onSide_[side].push_back(n);
+                            return false;
+                        });
         });
         if (onSide_.empty()) return false;
         for (auto e = slivers.rbegin(); e != slivers.rend(); ++e) {
