@@ -76,6 +76,9 @@ enum class CellDiagonal : std::int8_t { None = 0, RightDown = 1, RightUp = 2 };
 // inside tests of a generation find the pieces near a point or a segment
 // (grid_regions.h).
 struct BorderIndex;
+// The sides of a traced region by bands of y, for the region tests
+// (grid_regions.cpp).
+struct TracedRegionIndex;
 
 struct BasGridBased {
     // ---- regions (handles of drovik::CreatePolygonRgn; 0: none) ----
@@ -88,6 +91,9 @@ struct BasGridBased {
     // The corners each traced region was made of: entry 0 the outline's,
     // entry o opening o's (empty: none traced).
     std::vector<std::vector<halvex::POINTAPI>> TracedRegionCorners;
+    // Their sides by bands of y, with the region each was made for
+    // (entries as TracedRegionCorners; none: the tests scan every side).
+    std::vector<std::shared_ptr<const TracedRegionIndex>> TracedRegionIndexes;
 
     // ---- key points ----
     std::int16_t KeyPointCount = 0;

@@ -11,6 +11,7 @@
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
+#include "outside/drovik/plane_geometry.h"
 #include "outside/drovik/region_test.h"
 #include "platform/runtime/rounding.h"
 
@@ -321,9 +322,72 @@ bool BorderSideLeavesSlab(double ax, double ay, double bx, double by) {
                           [&](const OutlinePiece& p) { return isRoundArc(p) && acrossArc(p); });
 }
 
-bool InsideSlabOutline(std::int32_t x, std::int32_t y) {
+// The sides of a traced region (corner i - 1 to corner i, the last to the
+// first) by bands of y: a side is in every band its y range reaches, ends
+// included, so the sides that a point's horizontal line meets or that
+// could hold the point are all in the point's band.
+struct TracedRegionIndex {
+    std::int32_t region = 0;  // the handle the corners made
+    std::size_t corners = 0;
+    double low = 0.0, high = 0.0, height = 1.0;
+    std::vector<std::vector<std::int32_t>> bands;
+
+    TracedRegionIndex(std::int32_t handle, const std::vector<halvex::POINTAPI>& c) : region(handle), corners(c.size()) {
+        if (c.empty()) return;
+        low = high = c[0].Y;
+        for (const halvex::POINTAPI& p : c) low = std::min<double>(low, p.Y), high = std::max<double>(high, p.Y);
+        bands.resize(std::max<std::size_t>(c.size(), 1));
+        height = high > low ? (high - low) / static_cast<double>(bands.size()) : 1.0;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const halvex::POINTAPI& a = c[i == 0 ? c.size() - 1 : i - 1];
+            const halvex::POINTAPI& b = c[i];
+            for (std::size_t k = band(std::min(a.Y, b.Y)); k <= band(std::max(a.Y, b.Y)); ++k) bands[k].push_back(static_cast<std::int32_t>(i));
+        }
+    }
+    // The band of y within [low, high].
+    std::size_t band(double y) const {
+        return static_cast<std::size_t>(std::clamp(std::floor((y - low) / height), 0.0, static_cast<double>(bands.size() - 1)));
+    }
+    // The sides whose y range may hold y (none beyond the corners' range).
+    const std::vector<std::int32_t>* sidesAt(double y) const {
+        static const std::vector<std::int32_t> none;
+        return bands.empty() || y < low || y > high ? &none : &bands[band(y)];
+    }
+};
+
+namespace {
+
+// The index of traced region `entry` (0 the outline, o opening o) when it
+// was made for `region` from the corners there now, else nullptr.
+const TracedRegionIndex* tracedIndex(const BasGridBased& g, std::size_t entry, std::int32_t region) {
+    if (entry >= g.TracedRegionIndexes.size() || entry >= g.TracedRegionCorners.size()) return nullptr;
+    const TracedRegionIndex* index = g.TracedRegionIndexes[entry].get();
+    return index != nullptr && index->region == region && index->corners == g.TracedRegionCorners[entry].size() ? index : nullptr;
+}
+
+// PtInRegion for a traced region through its index: the sides in the
+// point's band, by the region's own rule (drovik::geometry::sideFlipsParity).
+bool inTracedRegion(const TracedRegionIndex& index, const std::vector<halvex::POINTAPI>& c, std::int32_t x, std::int32_t y) {
     bool inside = false;
-    regionTest().PointInRegion(basGridBased().SlabRegion, x, y, inside);
+    for (const std::int32_t i : *index.sidesAt(y)) {
+        const auto k = static_cast<std::size_t>(i);
+        if (drovik::geometry::sideFlipsParity(c[k == 0 ? c.size() - 1 : k - 1], c[k], x, y)) inside = !inside;
+    }
+    return inside;
+}
+
+bool inRegion(const BasGridBased& g, std::size_t entry, std::int32_t region, std::int32_t x, std::int32_t y) {
+    if (const TracedRegionIndex* index = tracedIndex(g, entry, region)) return inTracedRegion(*index, g.TracedRegionCorners[entry], x, y);
+    return drovik::PtInRegion(region, x, y);
+}
+
+}  // namespace
+
+bool InsideSlabOutline(std::int32_t x, std::int32_t y) {
+    const BasGridBased& g = basGridBased();
+    if (const TracedRegionIndex* index = tracedIndex(g, 0, g.SlabRegion)) return inTracedRegion(*index, g.TracedRegionCorners[0], x, y);
+    bool inside = false;
+    regionTest().PointInRegion(g.SlabRegion, x, y, inside);
     return inside;
 }
 
@@ -333,7 +397,7 @@ bool InsideSlabRegions(std::int32_t x, std::int32_t y) {
     const std::int32_t count = basDelaunay().MeshOpeningCount;
     for (std::int32_t o = 1; o <= count && static_cast<std::size_t>(o) < g.OpeningRegions.size(); ++o) {
         const std::int32_t region = g.OpeningRegions[static_cast<std::size_t>(o)];
-        if (region != 0 && drovik::PtInRegion(region, x, y)) inside = !inside;
+        if (region != 0 && inRegion(g, static_cast<std::size_t>(o), region, x, y)) inside = !inside;
     }
     return inside;
 }
@@ -342,10 +406,22 @@ namespace {
 
 // How often the polygon of the corners holds the point (x, y) by the
 // even-odd rule: 1 or 0, or -1 when the point lies on a side.
-int holdsStrictly(const std::vector<halvex::POINTAPI>& corners, double x, double y) {
+int holdsStrictly(const std::vector<halvex::POINTAPI>& corners, const TracedRegionIndex* index, double x, double y) {
     const std::size_t n = corners.size();
     if (n < 3) return 0;
     bool inside = false;
+    // Through the index: only the sides whose y range holds y can hold the
+    // point or meet its line.
+    if (index != nullptr) {
+        for (const std::int32_t k : *index->sidesAt(y)) {
+            const auto i = static_cast<std::size_t>(k), j = i == 0 ? n - 1 : i - 1;
+            const double ax = corners[j].X, ay = corners[j].Y, bx = corners[i].X, by = corners[i].Y;
+            const double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+            if (cross == 0.0 && x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) && y <= std::max(ay, by)) return -1;
+            if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        }
+        return inside ? 1 : 0;
+    }
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const double ax = corners[j].X, ay = corners[j].Y, bx = corners[i].X, by = corners[i].Y;
         const double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
@@ -367,7 +443,7 @@ bool InsideSlabRegionsAt(double x, double y) {
     bool inside = false;
     for (std::size_t o = 0; o < openings; ++o) {
         if (o > 0 && (o > static_cast<std::size_t>(basDelaunay().MeshOpeningCount) || g.OpeningRegions[o] == 0)) continue;
-        const int held = holdsStrictly(g.TracedRegionCorners[o], x, y);
+        const int held = holdsStrictly(g.TracedRegionCorners[o], tracedIndex(g, o, o == 0 ? g.SlabRegion : g.OpeningRegions[o]), x, y);
         if (held < 0) return false;  // on a side: the rounded test stands
         if (held == 1) inside = !inside;
     }
@@ -381,6 +457,10 @@ void MakeTracedRegion(std::int32_t opening) {
         g.TracedRegionCorners.resize(static_cast<std::size_t>(opening) + 1);
     g.TracedRegionCorners[static_cast<std::size_t>(opening)].assign(
         g.RegionPoints.begin() + 1, g.RegionPoints.begin() + 1 + std::max<std::int16_t>(g.RegionPointCount, 0));
+    if (g.TracedRegionIndexes.size() <= static_cast<std::size_t>(opening))
+        g.TracedRegionIndexes.resize(static_cast<std::size_t>(opening) + 1);
+    g.TracedRegionIndexes[static_cast<std::size_t>(opening)] =
+        std::make_shared<const TracedRegionIndex>(region, g.TracedRegionCorners[static_cast<std::size_t>(opening)]);
     if (opening == 0) {
         g.SlabRegion = region;
         return;
@@ -395,6 +475,7 @@ void DeleteGridRegions() {
     if (g.SlabRegion != 0) drovik::DeleteObject(g.SlabRegion);
     g.SlabRegion = 0;
     g.TracedRegionCorners.clear();
+    g.TracedRegionIndexes.clear();
     for (std::size_t o = 1; o < g.OpeningRegions.size(); ++o) {
         if (g.OpeningRegions[o] != 0) drovik::DeleteObject(g.OpeningRegions[o]);
         g.OpeningRegions[o] = 0;
