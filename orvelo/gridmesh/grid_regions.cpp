@@ -89,6 +89,10 @@ struct BorderIndex {
     double cellX0 = 0.0, cellY0 = 0.0, cellSize = 1.0;
     std::int32_t cellsX = 0, cellsY = 0;
     std::vector<std::vector<std::int32_t>> cells;
+    // Per cell that no piece reaches: whether it lies in the slab (-1 not
+    // yet known). No step of the inside test passes through such a cell, so
+    // the test's answer is the same at every point of it.
+    mutable std::vector<std::int8_t> cellInside;
     mutable std::vector<std::uint32_t> seen;
     mutable std::uint32_t stamp = 0;
 
@@ -107,6 +111,18 @@ struct BorderIndex {
     }
 
     bool inside(double x, double y) const {
+        if (!outsideCells(x, y, x, y)) {
+            const std::size_t c = static_cast<std::size_t>(cellY(y)) * static_cast<std::size_t>(cellsX) + static_cast<std::size_t>(cellX(x));
+            if (cells[c].empty()) {
+                if (cellInside[c] < 0) cellInside[c] = crossings(x, y) ? 1 : 0;
+                return cellInside[c] == 1;
+            }
+        }
+        return crossings(x, y);
+    }
+
+    // The even-odd test of the steps in the band of y.
+    bool crossings(double x, double y) const {
         bool in = false;
         if (bandCount == 0) return false;
         for (const std::int32_t k : bands[static_cast<std::size_t>(band(y))]) {
@@ -170,10 +186,16 @@ void BuildBorderIndex() {
         for (std::int32_t b = index->band(std::min(s.ay, s.by)); b <= index->band(std::max(s.ay, s.by)); ++b)
             index->bands[static_cast<std::size_t>(b)].push_back(static_cast<std::int32_t>(k));
     }
-    // Cells of the piece tests: about four per piece, no finer than 1/2048
-    // of the extent.
+    // Cells of the piece tests: about four per piece, and no larger than
+    // half the project grid's smallest step (so that most of the net's
+    // elements meet cells no piece reaches), no finer than 1/2048 of the
+    // extent.
+    double gridStep = INFINITY;
+    for (const auto& [lines, count] : {std::pair{&m.MeshGridX, m.MeshGridCountX}, std::pair{&m.MeshGridY, m.MeshGridCountY}})
+        for (std::size_t i = 2; i <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) + 1 && i < lines->size(); ++i)
+            if ((*lines)[i] > (*lines)[i - 1]) gridStep = std::min(gridStep, static_cast<double>((*lines)[i]) - (*lines)[i - 1]);
     const double width = x1 - x0, height = y1 - y0;
-    const double cell = std::max({std::sqrt(width * height / (4.0 * static_cast<double>(index->pieces.size()))),
+    const double cell = std::max({std::min(std::sqrt(width * height / (4.0 * static_cast<double>(index->pieces.size()))), gridStep / 2.0),
                                   std::max(width, height) / 2048.0, tol});
     index->cellX0 = x0;
     index->cellY0 = y0;
@@ -187,6 +209,7 @@ void BuildBorderIndex() {
                 index->cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(index->cellsX) + static_cast<std::size_t>(i)].push_back(
                     static_cast<std::int32_t>(k));
     index->seen.assign(index->pieces.size(), 0u);
+    index->cellInside.assign(index->cells.size(), -1);
     basGridBased().BorderPieces = std::move(index);
 }
 
