@@ -357,6 +357,20 @@ void appendElement(const NetElement& element) {
 // (the side's middle off the slab: a chord across a reflex corner).
 bool sideLeavesSlab(const std::vector<std::int16_t>& corners) {
     const BasDelaunay& m = basDelaunay();
+    // Far from the border (no piece near the element's box) every side's
+    // middle lies in the slab or off it as the first side's does, and no
+    // side crosses a piece.
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const std::int16_t n : corners) {
+        const auto k = static_cast<std::size_t>(n);
+        x0 = std::min<double>(x0, m.MeshNodeX[k]), x1 = std::max<double>(x1, m.MeshNodeX[k]);
+        y0 = std::min<double>(y0, m.MeshNodeY[k]), y1 = std::max<double>(y1, m.MeshNodeY[k]);
+    }
+    if (NoBorderPieceNear(x0, y0, x1, y1)) {
+        const auto p = static_cast<std::size_t>(corners[0]), q = static_cast<std::size_t>(corners[1]);
+        return !InsideSlabPieces((static_cast<double>(m.MeshNodeX[p]) + m.MeshNodeX[q]) / 2.0,
+                                 (static_cast<double>(m.MeshNodeY[p]) + m.MeshNodeY[q]) / 2.0);
+    }
     for (std::size_t k = 0; k < corners.size(); ++k) {
         const auto p = static_cast<std::size_t>(corners[k]);
         const auto q = static_cast<std::size_t>(corners[(k + 1) % corners.size()]);

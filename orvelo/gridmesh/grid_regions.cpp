@@ -93,6 +93,9 @@ struct BorderIndex {
     // yet known). No step of the inside test passes through such a cell, so
     // the test's answer is the same at every point of it.
     mutable std::vector<std::int8_t> cellInside;
+    // How many cells that pieces reach lie below and left of each cell
+    // corner ((cellsX + 1) x (cellsY + 1), row by row).
+    std::vector<std::int32_t> reachedBelow;
     mutable std::vector<std::uint32_t> seen;
     mutable std::uint32_t stamp = 0;
 
@@ -130,6 +133,16 @@ struct BorderIndex {
             crossStep(s.ax, s.ay, s.bx, s.by, x, y, in);
         }
         return in;
+    }
+
+    // Whether no piece reaches a cell that the box meets.
+    bool noPieceIn(double x0, double y0, double x1, double y1) const {
+        if (outsideCells(x0, y0, x1, y1)) return true;
+        const auto at = [this](std::int32_t i, std::int32_t j) {
+            return reachedBelow[static_cast<std::size_t>(j) * static_cast<std::size_t>(cellsX + 1) + static_cast<std::size_t>(i)];
+        };
+        const std::int32_t i0 = cellX(x0), i1 = cellX(x1) + 1, j0 = cellY(y0), j1 = cellY(y1) + 1;
+        return at(i1, j1) - at(i0, j1) - at(i1, j0) + at(i0, j0) == 0;
     }
 
     // Whether the test holds for a piece whose cell box meets the box.
@@ -210,6 +223,13 @@ void BuildBorderIndex() {
                     static_cast<std::int32_t>(k));
     index->seen.assign(index->pieces.size(), 0u);
     index->cellInside.assign(index->cells.size(), -1);
+    const auto columns = static_cast<std::size_t>(index->cellsX) + 1;
+    index->reachedBelow.assign(columns * (static_cast<std::size_t>(index->cellsY) + 1), 0);
+    for (std::size_t j = 1; j <= static_cast<std::size_t>(index->cellsY); ++j)
+        for (std::size_t i = 1; i < columns; ++i)
+            index->reachedBelow[j * columns + i] = (index->cells[(j - 1) * (columns - 1) + (i - 1)].empty() ? 0 : 1) +
+                                                   index->reachedBelow[(j - 1) * columns + i] + index->reachedBelow[j * columns + i - 1] -
+                                                   index->reachedBelow[(j - 1) * columns + i - 1];
     basGridBased().BorderPieces = std::move(index);
 }
 
@@ -261,6 +281,11 @@ bool onPiece(const OutlinePiece& p, double x, double y, double tol) {
 }
 
 }  // namespace
+
+bool NoBorderPieceNear(double x0, double y0, double x1, double y1) {
+    const BorderIndex* index = basGridBased().BorderPieces.get();
+    return index != nullptr && basDelaunay().MeshOutlineCount >= 1 && index->noPieceIn(x0, y0, x1, y1);
+}
 
 bool InsideSlabOrOnBorder(double x, double y) {
     if (InsideSlabPieces(x, y)) return true;
