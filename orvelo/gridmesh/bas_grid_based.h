@@ -79,6 +79,9 @@ struct BorderIndex;
 // The sides of a traced region by bands of y, for the region tests
 // (grid_regions.cpp).
 struct TracedRegionIndex;
+// Square cells of region coordinates that no side of a traced region comes
+// near, each with the region tests' answer there (grid_regions.cpp).
+struct TracedRegionCells;
 
 struct BasGridBased {
     // ---- regions (handles of drovik::CreatePolygonRgn; 0: none) ----
@@ -94,6 +97,7 @@ struct BasGridBased {
     // Their sides by bands of y, with the region each was made for
     // (entries as TracedRegionCorners; none: the tests scan every side).
     std::vector<std::shared_ptr<const TracedRegionIndex>> TracedRegionIndexes;
+    std::shared_ptr<TracedRegionCells> TracedCells;
 
     // ---- key points ----
     std::int16_t KeyPointCount = 0;

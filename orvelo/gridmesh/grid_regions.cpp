@@ -439,7 +439,105 @@ bool InsideSlabOutline(std::int32_t x, std::int32_t y) {
     return inside;
 }
 
+// Square cells of region coordinates over the traced regions' corners,
+// those that a side of a region (the outline's and the openings' the
+// region tests take) comes within two region units of marked: in any other
+// cell the region tests give one answer at every point, rounded or not (no
+// side lies between two of its points), kept once known.
+struct TracedRegionCells {
+    static constexpr std::int8_t kNearSide = -2, kUnknown = -1;
+    std::int32_t openings = 0;  // the opening count the cells were made for
+    double x0 = 0.0, y0 = 0.0, cell = 1.0;
+    std::int64_t columns = 0, rows = 0;
+    std::vector<std::int8_t> state;
+
+    std::int64_t column(double x) const { return static_cast<std::int64_t>(std::floor((x - x0) / cell)); }
+    std::int64_t row(double y) const { return static_cast<std::int64_t>(std::floor((y - y0) / cell)); }
+    // The state of the cell of (x, y); nullptr beyond the cells.
+    std::int8_t* at(double x, double y) {
+        if (!(x >= x0 && y >= y0)) return nullptr;
+        const std::int64_t i = column(x), j = row(y);
+        return i < columns && j < rows ? &state[static_cast<std::size_t>(j * columns + i)] : nullptr;
+    }
+};
+
+namespace {
+
+bool insideSlabRegionsTested(std::int32_t x, std::int32_t y);
+bool insideSlabRegionsAtTested(double x, double y);
+
+// The cells of the regions the tests take now, made on first use after the
+// regions were traced; nullptr when a region the tests take was not traced
+// (made otherwise) or there is no grid yet.
+TracedRegionCells* tracedCells() {
+    BasGridBased& g = basGridBased();
+    const std::int32_t openings = basDelaunay().MeshOpeningCount;
+    if (g.TracedCells) return g.TracedCells->openings == openings ? g.TracedCells.get() : nullptr;
+    if (tracedIndex(g, 0, g.SlabRegion) == nullptr || g.GridSpacingX.size() < 2 || g.GridSpacingY.size() < 2) return nullptr;
+    std::vector<std::size_t> taken{0};
+    for (std::int32_t o = 1; o <= openings && static_cast<std::size_t>(o) < g.OpeningRegions.size(); ++o) {
+        const std::int32_t region = g.OpeningRegions[static_cast<std::size_t>(o)];
+        if (region == 0) continue;
+        if (tracedIndex(g, static_cast<std::size_t>(o), region) == nullptr) return nullptr;
+        taken.push_back(static_cast<std::size_t>(o));
+    }
+    auto cells = std::make_shared<TracedRegionCells>();
+    cells->openings = openings;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const std::size_t o : taken)
+        for (const halvex::POINTAPI& p : g.TracedRegionCorners[o])
+            x0 = std::min<double>(x0, p.X), y0 = std::min<double>(y0, p.Y), x1 = std::max<double>(x1, p.X), y1 = std::max<double>(y1, p.Y);
+    if (!(x1 >= x0 && y1 >= y0)) return nullptr;
+    double step = INFINITY;
+    for (const auto* spacings : {&g.GridSpacingX, &g.GridSpacingY})
+        for (std::size_t i = 1; i < spacings->size(); ++i)
+            if ((*spacings)[i] > 0.0f) step = std::min<double>(step, (*spacings)[i]);
+    const double extent = std::max(x1 - x0, y1 - y0) + 8.0;
+    // Half the smallest grid step in region units; at least 16 units, so
+    // that the marks of a side's points every half cell reach well over two
+    // units beyond the side.
+    cells->cell = std::max({step * 50.0 * static_cast<double>(UnitFactor()), extent / 2048.0, 16.0});
+    if (!std::isfinite(cells->cell)) return nullptr;
+    cells->x0 = x0 - 4.0, cells->y0 = y0 - 4.0;
+    cells->columns = cells->column(x1 + 4.0) + 1, cells->rows = cells->row(y1 + 4.0) + 1;
+    cells->state.assign(static_cast<std::size_t>(cells->columns * cells->rows), TracedRegionCells::kUnknown);
+    const auto mark = [&cells](double x, double y) {
+        const std::int64_t i = cells->column(x), j = cells->row(y);
+        for (std::int64_t c = std::max<std::int64_t>(i - 1, 0); c <= std::min(i + 1, cells->columns - 1); ++c)
+            for (std::int64_t r = std::max<std::int64_t>(j - 1, 0); r <= std::min(j + 1, cells->rows - 1); ++r)
+                cells->state[static_cast<std::size_t>(r * cells->columns + c)] = TracedRegionCells::kNearSide;
+    };
+    for (const std::size_t o : taken) {
+        const std::vector<halvex::POINTAPI>& c = g.TracedRegionCorners[o];
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const halvex::POINTAPI& a = c[i == 0 ? c.size() - 1 : i - 1];
+            const halvex::POINTAPI& b = c[i];
+            const double length = std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
+            const auto samples = static_cast<std::int64_t>(std::ceil(length / (cells->cell / 2.0)));
+            for (std::int64_t k = 0; k <= samples; ++k) {
+                const double t = samples > 0 ? static_cast<double>(k) / static_cast<double>(samples) : 0.0;
+                mark(a.X + t * (static_cast<double>(b.X) - a.X), a.Y + t * (static_cast<double>(b.Y) - a.Y));
+            }
+        }
+    }
+    g.TracedCells = std::move(cells);
+    return g.TracedCells.get();
+}
+
+}  // namespace
+
 bool InsideSlabRegions(std::int32_t x, std::int32_t y) {
+    if (TracedRegionCells* cells = tracedCells())
+        if (std::int8_t* known = cells->at(x, y); known != nullptr && *known != TracedRegionCells::kNearSide) {
+            if (*known == TracedRegionCells::kUnknown) *known = insideSlabRegionsTested(x, y) ? 1 : 0;
+            return *known == 1;
+        }
+    return insideSlabRegionsTested(x, y);
+}
+
+namespace {
+
+bool insideSlabRegionsTested(std::int32_t x, std::int32_t y) {
     const BasGridBased& g = basGridBased();
     bool inside = InsideSlabOutline(x, y);
     const std::int32_t count = basDelaunay().MeshOpeningCount;
@@ -449,8 +547,6 @@ bool InsideSlabRegions(std::int32_t x, std::int32_t y) {
     }
     return inside;
 }
-
-namespace {
 
 // How often the polygon of the corners holds the point (x, y) by the
 // even-odd rule: 1 or 0, or -1 when the point lies on a side.
@@ -484,7 +580,18 @@ int holdsStrictly(const std::vector<halvex::POINTAPI>& corners, const TracedRegi
 }  // namespace
 
 bool InsideSlabRegionsAt(double x, double y) {
-    if (InsideSlabRegions(rt::CLng(x), rt::CLng(y))) return true;
+    if (TracedRegionCells* cells = tracedCells())
+        if (std::int8_t* known = cells->at(x, y); known != nullptr && *known != TracedRegionCells::kNearSide) {
+            if (*known == TracedRegionCells::kUnknown) *known = insideSlabRegionsAtTested(x, y) ? 1 : 0;
+            return *known == 1;
+        }
+    return insideSlabRegionsAtTested(x, y);
+}
+
+namespace {
+
+bool insideSlabRegionsAtTested(double x, double y) {
+    if (insideSlabRegionsTested(rt::CLng(x), rt::CLng(y))) return true;
     const BasGridBased& g = basGridBased();
     if (g.TracedRegionCorners.empty() || g.TracedRegionCorners[0].empty()) return false;
     const std::size_t openings = std::min(g.TracedRegionCorners.size(), g.OpeningRegions.size());
@@ -498,6 +605,8 @@ bool InsideSlabRegionsAt(double x, double y) {
     return inside;
 }
 
+}  // namespace
+
 void MakeTracedRegion(std::int32_t opening) {
     BasGridBased& g = basGridBased();
     const std::int32_t region = drovik::CreatePolygonRgn(g.RegionPoints.data() + 1, g.RegionPointCount, drovik::ALTERNATE);
@@ -509,6 +618,7 @@ void MakeTracedRegion(std::int32_t opening) {
         g.TracedRegionIndexes.resize(static_cast<std::size_t>(opening) + 1);
     g.TracedRegionIndexes[static_cast<std::size_t>(opening)] =
         std::make_shared<const TracedRegionIndex>(region, g.TracedRegionCorners[static_cast<std::size_t>(opening)]);
+    g.TracedCells.reset();
     if (opening == 0) {
         g.SlabRegion = region;
         return;
@@ -524,6 +634,7 @@ void DeleteGridRegions() {
     g.SlabRegion = 0;
     g.TracedRegionCorners.clear();
     g.TracedRegionIndexes.clear();
+    g.TracedCells.reset();
     for (std::size_t o = 1; o < g.OpeningRegions.size(); ++o) {
         if (g.OpeningRegions[o] != 0) drovik::DeleteObject(g.OpeningRegions[o]);
         g.OpeningRegions[o] = 0;
