@@ -113,9 +113,16 @@ int turnAgainstGrid(const At& a, const At& b, const At& c) {
     const auto ny = [&m](const At& p) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(node(p))]); };
     const double gridTurn = orientation(gx(a), gy(a), gx(b), gy(b), gx(c), gy(c));
     const double netTurn = orientation(nx(a), ny(a), nx(b), ny(b), nx(c), ny(c));
-    const double longest = std::max({std::hypot(nx(b) - nx(a), ny(b) - ny(a)), std::hypot(nx(c) - nx(b), ny(c) - ny(b)),
-                                     std::hypot(nx(a) - nx(c), ny(a) - ny(c))});
-    if (std::fabs(netTurn) <= static_cast<double>(KeyTolerance()) * longest) return 0;
+    const double tol = static_cast<double>(KeyTolerance());
+    // (The longest side is at most its largest |dx| + |dy|: a turn clearly
+    // beyond that bound needs no lengths.)
+    const double bound = std::max({std::fabs(nx(b) - nx(a)) + std::fabs(ny(b) - ny(a)), std::fabs(nx(c) - nx(b)) + std::fabs(ny(c) - ny(b)),
+                                   std::fabs(nx(a) - nx(c)) + std::fabs(ny(a) - ny(c))});
+    if (!(std::fabs(netTurn) > tol * bound * (1.0 + 1e-9))) {
+        const double longest = std::max({std::hypot(nx(b) - nx(a), ny(b) - ny(a)), std::hypot(nx(c) - nx(b), ny(c) - ny(b)),
+                                         std::hypot(nx(a) - nx(c), ny(a) - ny(c))});
+        if (std::fabs(netTurn) <= tol * longest) return 0;
+    }
     return (gridTurn > 0.0) == (netTurn > 0.0) ? 1 : -1;
 }
 

@@ -189,30 +189,33 @@ std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoint
     for (const auto& [a, b] : sides)
         total += std::hypot(static_cast<double>(points.list[b].x) - points.list[a].x, static_cast<double>(points.list[b].y) - points.list[a].y);
     const double cell = std::max({sides.empty() ? 0.0 : total / static_cast<double>(sides.size()), 4.0 * tol, 1e-9});
-    const auto cellOf = [cell](double v) { return static_cast<std::int64_t>(std::floor(v / cell)); };
-    const auto key = [](std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; };
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& [a, b] : sides)
+        for (const std::size_t k : {a, b})
+            x0 = std::min<double>(x0, points.list[k].x), x1 = std::max<double>(x1, points.list[k].x),
+            y0 = std::min<double>(y0, points.list[k].y), y1 = std::max<double>(y1, points.list[k].y);
+    SquareCells cells(x0 - tol, y0 - tol, x1 + tol, y1 + tol, cell);
     for (std::size_t s = 0; s < sides.size(); ++s) {
         const FillPoint& a = points.list[sides[s].first];
         const FillPoint& b = points.list[sides[s].second];
-        for (std::int64_t i = cellOf(std::min(a.x, b.x) - tol); i <= cellOf(std::max(a.x, b.x) + tol); ++i)
-            for (std::int64_t j = cellOf(std::min(a.y, b.y) - tol); j <= cellOf(std::max(a.y, b.y) + tol); ++j) cells[key(i, j)].push_back(s);
+        cells.Add(static_cast<std::int32_t>(s), std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::max(a.x, b.x) + tol,
+                  std::max(a.y, b.y) + tol);
     }
     std::vector<std::vector<std::pair<double, std::size_t>>> on(sides.size());
     for (std::size_t k = 0; k < points.list.size(); ++k) {
         const double px = points.list[k].x, py = points.list[k].y;
-        const auto found = cells.find(key(cellOf(px), cellOf(py)));
-        if (found == cells.end()) continue;
-        for (const std::size_t s : found->second) {
+        cells.Visit(px, py, px, py, [&](std::int32_t item) {
+            const auto s = static_cast<std::size_t>(item);
             const auto [a, b] = sides[s];
-            if (k == a || k == b) continue;
+            if (k == a || k == b) return false;
             const double ax = points.list[a].x, ay = points.list[a].y;
             const double dx = static_cast<double>(points.list[b].x) - ax, dy = static_cast<double>(points.list[b].y) - ay;
             const double length = std::hypot(dx, dy);
-            if (!(length > 0.0)) continue;
+            if (!(length > 0.0)) return false;
             const double along = ((px - ax) * dx + (py - ay) * dy) / length;
             if (along > tol && along < length - tol && std::fabs((px - ax) * dy - (py - ay) * dx) / length <= tol) on[s].emplace_back(along, k);
-        }
+            return false;
+        });
     }
     std::vector<std::pair<std::size_t, std::size_t>> rows;
     for (std::size_t s = 0; s < sides.size(); ++s) {

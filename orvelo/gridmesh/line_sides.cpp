@@ -117,10 +117,14 @@ public:
             const Side side{a, b};
             const double length = std::hypot(x(b) - x(a), y(b) - y(a));
             if (!(length > 2.0 * tol_)) return;
+            // (A node on the side lies within the tolerance of its box.)
+            const double x0 = std::min(x(a), x(b)) - 2.0 * tol_, x1 = std::max(x(a), x(b)) + 2.0 * tol_;
+            const double y0 = std::min(y(a), y(b)) - 2.0 * tol_, y1 = std::max(y(a), y(b)) + 2.0 * tol_;
             cells.Visit(std::min(x(a), x(b)) - tol_, std::min(y(a), y(b)) - tol_, std::max(x(a), x(b)) + tol_, std::max(y(a), y(b)) + tol_,
                         [&](std::int32_t item) {
                             const auto n = static_cast<std::int16_t>(item);
-                            if (n != a && n != b && liesOnSide(n, a, b) && takes(side, holders, n)) onSide_[side].push_back(n);
+                            if (n == a || n == b || x(n) < x0 || x(n) > x1 || y(n) < y0 || y(n) > y1) return false;
+                            if (liesOnSide(n, a, b, length) && takes(side, holders, n)) onSide_[side].push_back(n);
                             return false;
                         });
         });
@@ -376,8 +380,9 @@ private:
 
     // Whether node n lies on the side from p to q within the tolerance,
     // farther than it from the side's ends (a node hanging there).
-    bool liesOnSide(std::int16_t n, std::int16_t p, std::int16_t q) const {
-        const double length = std::hypot(x(q) - x(p), y(q) - y(p));
+    bool liesOnSide(std::int16_t n, std::int16_t p, std::int16_t q) const { return liesOnSide(n, p, q, std::hypot(x(q) - x(p), y(q) - y(p))); }
+    // The same, given the side's length.
+    bool liesOnSide(std::int16_t n, std::int16_t p, std::int16_t q, double length) const {
         const double along = ((x(n) - x(p)) * (x(q) - x(p)) + (y(n) - y(p)) * (y(q) - y(p))) / length;
         return along > tol_ && along < length - tol_ && std::fabs(turn(p, q, n)) / length <= tol_;
     }
