@@ -357,6 +357,25 @@ double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     return smallest;
 }
 
+// Whether every corner angle of the element is clearly at least `degrees`
+// (below 90): beyond the rounding of smallestAngle by a wide margin, so that
+// smallestAngle(m, t) >= degrees whenever this holds. Tells the regular
+// elements apart without their angles.
+bool clearlyNoAngleUnder(const BasDelaunay& m, const NetElement& t, double degrees) {
+    const double limit = std::tan((degrees + 1e-6) * M_PI / 180.0);
+    for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
+        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
+        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+        const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+        const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[b], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[b];
+        const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
+        const double cross = std::fabs(ux * vy - uy * vx), dot = ux * vx + uy * vy;
+        // The angle atan2(cross, dot) is at least 90 degrees for dot <= 0.
+        if (!(dot <= 0.0 || cross >= dot * limit) || !(cross > 0.0)) return false;
+    }
+    return true;
+}
+
 std::uint32_t sideKeyOf(std::int16_t a, std::int16_t b) { return NetSides::Key(a, b); }
 
 // Whether the segment lies on one piece of the outline or of an opening
@@ -514,7 +533,7 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         bool gridOnly = true;
         for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
-        if (gridOnly) cellAngle = std::min(cellAngle, smallestAngle(m, t));
+        if (gridOnly && !clearlyNoAngleUnder(m, t, cellAngle)) cellAngle = std::min(cellAngle, smallestAngle(m, t));
     }
     const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3;
     // Beside a bare part: a border side of the net off the slab's border.
@@ -526,7 +545,8 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     });
     std::size_t count = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-        if (besideBare[static_cast<std::size_t>(e)] || smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin)
+        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, m.MeshElementList[static_cast<std::size_t>(e)], thin) &&
+                                                        smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin))
             drop[static_cast<std::size_t>(e)] = true, ++count;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
         if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
