@@ -96,6 +96,10 @@ Producer neighbourCorner(std::int32_t ix, std::int32_t iy, std::int32_t s) {
     return p;
 }
 
+// The coincidence tolerance of the pattern's tests, taken once per call of
+// a producer (KeyTolerance).
+double patternTolerance = 0.0;
+
 double orientation(double ax, double ay, double bx, double by, double cx, double cy) {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
@@ -113,7 +117,7 @@ int turnAgainstGrid(const At& a, const At& b, const At& c) {
     const auto ny = [&m](const At& p) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(node(p))]); };
     const double gridTurn = orientation(gx(a), gy(a), gx(b), gy(b), gx(c), gy(c));
     const double netTurn = orientation(nx(a), ny(a), nx(b), ny(b), nx(c), ny(c));
-    const double tol = static_cast<double>(KeyTolerance());
+    const double tol = patternTolerance;
     // (The longest side is at most its largest |dx| + |dy|: a turn clearly
     // beyond that bound needs no lengths.)
     const double bound = std::max({std::fabs(nx(b) - nx(a)) + std::fabs(ny(b) - ny(a)), std::fabs(nx(c) - nx(b)) + std::fabs(ny(c) - ny(b)),
@@ -136,7 +140,7 @@ bool coversKeyNode(const std::array<At, N>& corners) {
     const BasDelaunay& m = basDelaunay();
     const auto x = [&m](std::int32_t n) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(n)]); };
     const auto y = [&m](std::int32_t n) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(n)]); };
-    const double tol = KeyTolerance();
+    const double tol = patternTolerance;
     std::int32_t x0 = corners[0].ix, x1 = x0, y0 = corners[0].iy, y1 = y0;
     for (const At& c : corners) {
         x0 = std::min(x0, c.ix), x1 = std::max(x1, c.ix), y0 = std::min(y0, c.iy), y1 = std::max(y1, c.iy);
@@ -250,7 +254,7 @@ public:
             all_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
             if (offGrid(made)) keyed_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
         }
-        const double tol = KeyTolerance();
+        const double tol = patternTolerance;
         const std::array<double, 4> b = boxOf(corners);
         return (offGrid(corners) ? all_ : keyed_).Visit(b[0], b[1], b[2], b[3], [&](std::int32_t e) {
             return interiorsOverlap(corners, cornersOf(e), tol);
@@ -414,6 +418,7 @@ void prepareCellRecords() {
 
 bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
     if (a == 0 || b == 0 || c == 0) return false;
+    patternTolerance = KeyTolerance();
     BasDelaunay& m = basDelaunay();
     const auto xOf = [&m](std::int16_t n) { return m.MeshNodeX[static_cast<std::size_t>(n)]; };
     const auto yOf = [&m](std::int16_t n) { return m.MeshNodeY[static_cast<std::size_t>(n)]; };
@@ -442,14 +447,17 @@ bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
 }
 
 void AddPointCornerTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
+    patternTolerance = KeyTolerance();
     produce(pointCorner(ix, iy, s), ix, iy, s);
 }
 
 void AddNeighbourCornerTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
+    patternTolerance = KeyTolerance();
     produce(neighbourCorner(ix, iy, s), ix, iy, s);
 }
 
 void AddBridgingTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
+    patternTolerance = KeyTolerance();
     BasGridBased& g = basGridBased();
     g.TriangleMissing = true;
     if (ix < 2 || iy + s > g.GridIntervalsY + 1) return;
@@ -459,6 +467,7 @@ void AddBridgingTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
 }
 
 void AddCellQuadrilateral(std::int16_t ix, std::int16_t iy) {
+    patternTolerance = KeyTolerance();
     BasGridBased& g = basGridBased();
     if (iy > g.GridIntervalsY || ix < 1) return;
     const std::array<bool, 5>& flag = g.CellTriangleInside(ix, iy);
