@@ -24,7 +24,14 @@ NetSides::NetSides(const BasDelaunay& m) {
     eachSide([&](std::uint32_t key, std::int32_t e) {
         sides[next[std::min<std::size_t>(key >> 16, nodes - 1)]++] = static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(e);
     });
-    for (std::size_t i = 0; i < nodes; ++i) std::sort(sides.begin() + start[i], sides.begin() + start[i + 1]);
+    // (A node's bucket holds a few sides: sorted by insertion.)
+    for (std::size_t i = 0; i < nodes; ++i)
+        for (std::size_t k = start[i] + 1; k < start[i + 1]; ++k) {
+            const std::uint64_t side = sides[k];
+            std::size_t j = k;
+            for (; j > start[i] && sides[j - 1] > side; --j) sides[j] = sides[j - 1];
+            sides[j] = side;
+        }
     keys_.resize(sides.size());
     elements_.resize(sides.size());
     for (std::size_t i = 0; i < sides.size(); ++i) {

@@ -304,6 +304,7 @@ bool PlaceGridNodes() {
     BasDelaunay& m = basDelaunay();
     BasGridBased& g = basGridBased();
     const bool checkerboard = declar().MeshType == 4;
+    const float u = UnitFactor();  // (constant during the pass)
     mesher::SetProgressMax(static_cast<std::int64_t>(g.GridIntervalsY) + 1);
     for (std::int32_t j = 1; j <= g.GridIntervalsY + 1; ++j) {
         for (std::int32_t i = 1; i <= g.GridIntervalsX + 1; ++i) {
@@ -311,7 +312,6 @@ bool PlaceGridNodes() {
             if (g.GridPointUsed(i, j) == 1) continue;  // a key node stands here
             const float x = g.GridLineX[static_cast<std::size_t>(i)];
             const float y = g.GridLineY[static_cast<std::size_t>(j)];
-            const float u = UnitFactor();
             const halvex::POINTAPI at = RegionPoint(x, y, u);
             if (!InsideSlabRegions(at.X, at.Y)) continue;
             const std::int16_t n = AppendMeshNode();
