@@ -10,20 +10,22 @@ NetSides::NetSides(const BasDelaunay& m) {
     // Bucketed by the lower end (node numbers are small), each bucket sorted
     // by the higher end and the element: linear in the net.
     const auto nodes = static_cast<std::size_t>(std::max<std::int32_t>(m.MeshNodeCount, 0)) + 2;
+    std::vector<std::uint64_t> all;
+    all.reserve(4 * static_cast<std::size_t>(std::max<std::int32_t>(m.MeshElementCount, 0)));
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+            all.push_back(static_cast<std::uint64_t>(Key(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k == t.CornerCount ? 1 : k + 1)]))
+                              << 32 |
+                          static_cast<std::uint32_t>(e));
+    }
+    const auto bucket = [nodes](std::uint64_t side) { return std::min<std::size_t>(side >> 48, nodes - 1); };
     std::vector<std::uint32_t> start(nodes + 1, 0);
-    const auto eachSide = [&m](const auto& visit) {
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-            for (std::int32_t k = 1; k <= t.CornerCount; ++k) visit(Key(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]), e);
-        }
-    };
-    eachSide([&](std::uint32_t key, std::int32_t) { ++start[std::min<std::size_t>(key >> 16, nodes - 1) + 1]; });
+    for (const std::uint64_t side : all) ++start[bucket(side) + 1];
     for (std::size_t i = 1; i <= nodes; ++i) start[i] += start[i - 1];
-    std::vector<std::uint64_t> sides(start[nodes]);
+    std::vector<std::uint64_t> sides(all.size());
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    eachSide([&](std::uint32_t key, std::int32_t e) {
-        sides[next[std::min<std::size_t>(key >> 16, nodes - 1)]++] = static_cast<std::uint64_t>(key) << 32 | static_cast<std::uint32_t>(e);
-    });
+    for (const std::uint64_t side : all) sides[next[bucket(side)]++] = side;
     // (A node's bucket holds a few sides: sorted by insertion.)
     for (std::size_t i = 0; i < nodes; ++i)
         for (std::size_t k = start[i] + 1; k < start[i + 1]; ++k) {
@@ -103,15 +105,17 @@ ElementCells::ElementCells(const BasDelaunay& m) : m_(m) {
     const std::int32_t count = m.MeshElementCount;
     double total = 0.0;
     std::array<double, 4> all{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    std::vector<std::array<double, 4>> boxes(static_cast<std::size_t>(std::max(count, 0)) + 1);
     for (std::int32_t e = 1; e <= count; ++e) {
-        const auto b = elementBox(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+        const auto& b = boxes[static_cast<std::size_t>(e)] = elementBox(m, m.MeshElementList[static_cast<std::size_t>(e)]);
         total += std::max(b[2] - b[0], b[3] - b[1]);
         all = {std::min(all[0], b[0]), std::min(all[1], b[1]), std::max(all[2], b[2]), std::max(all[3], b[3])};
     }
     if (count == 0) return;
     cells_ = SquareCells(all[0], all[1], all[2], all[3], std::max(total / count, 1e-9));
+    cells_.Reserve(4 * static_cast<std::size_t>(count));
     for (std::int32_t e = 1; e <= count; ++e) {
-        const auto b = elementBox(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+        const auto& b = boxes[static_cast<std::size_t>(e)];
         cells_.Add(e, b[0], b[1], b[2], b[3]);
     }
 }

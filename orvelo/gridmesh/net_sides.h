@@ -65,6 +65,8 @@ public:
     SquareCells(double x0, double y0, double x1, double y1, double cell);
 
     void Add(std::int32_t item, double bx0, double by0, double bx1, double by1);
+    // Room for this many entries (an item per cell it reaches).
+    void Reserve(std::size_t entries) { entries_.reserve(entries); }
 
     // Calls visit(item) for the items of every cell the box reaches, column
     // by column (x outer, y inner), until visit returns true; true then.
