@@ -113,18 +113,17 @@ int turnAgainstGrid(const At& a, const At& b, const At& c) {
     const BasDelaunay& m = basDelaunay();
     const auto gx = [&g](const At& p) { return static_cast<double>(g.GridLineX[static_cast<std::size_t>(p.ix)]); };
     const auto gy = [&g](const At& p) { return static_cast<double>(g.GridLineY[static_cast<std::size_t>(p.iy)]); };
-    const auto nx = [&m](const At& p) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(node(p))]); };
-    const auto ny = [&m](const At& p) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(node(p))]); };
+    const auto na = static_cast<std::size_t>(node(a)), nb = static_cast<std::size_t>(node(b)), nc = static_cast<std::size_t>(node(c));
+    const double ax = m.MeshNodeX[na], ay = m.MeshNodeY[na], bx = m.MeshNodeX[nb], by = m.MeshNodeY[nb];
+    const double cx = m.MeshNodeX[nc], cy = m.MeshNodeY[nc];
     const double gridTurn = orientation(gx(a), gy(a), gx(b), gy(b), gx(c), gy(c));
-    const double netTurn = orientation(nx(a), ny(a), nx(b), ny(b), nx(c), ny(c));
+    const double netTurn = orientation(ax, ay, bx, by, cx, cy);
     const double tol = patternTolerance;
     // (The longest side is at most its largest |dx| + |dy|: a turn clearly
     // beyond that bound needs no lengths.)
-    const double bound = std::max({std::fabs(nx(b) - nx(a)) + std::fabs(ny(b) - ny(a)), std::fabs(nx(c) - nx(b)) + std::fabs(ny(c) - ny(b)),
-                                   std::fabs(nx(a) - nx(c)) + std::fabs(ny(a) - ny(c))});
+    const double bound = std::max({std::fabs(bx - ax) + std::fabs(by - ay), std::fabs(cx - bx) + std::fabs(cy - by), std::fabs(ax - cx) + std::fabs(ay - cy)});
     if (!(std::fabs(netTurn) > tol * bound * (1.0 + 1e-9))) {
-        const double longest = std::max({std::hypot(nx(b) - nx(a), ny(b) - ny(a)), std::hypot(nx(c) - nx(b), ny(c) - ny(b)),
-                                         std::hypot(nx(a) - nx(c), ny(a) - ny(c))});
+        const double longest = std::max({std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by), std::hypot(ax - cx, ay - cy)});
         if (std::fabs(netTurn) <= tol * longest) return 0;
     }
     return (gridTurn > 0.0) == (netTurn > 0.0) ? 1 : -1;
@@ -145,6 +144,8 @@ bool coversKeyNode(const std::array<At, N>& corners) {
     for (const At& c : corners) {
         x0 = std::min(x0, c.ix), x1 = std::max(x1, c.ix), y0 = std::min(y0, c.iy), y1 = std::max(y1, c.iy);
     }
+    std::array<std::int32_t, N> cornerNode{};
+    for (std::size_t c = 0; c < N; ++c) cornerNode[c] = node(corners[c]);
     for (std::int32_t i = std::max(x0 - 1, 0); i <= std::min(x1 + 1, g.GridNodeNumber.maxX()); ++i) {
         for (std::int32_t j = std::max(y0 - 1, 0); j <= std::min(y1 + 1, g.GridNodeNumber.maxY()); ++j) {
             const std::int32_t k = g.GridNodeNumber(i, j);
@@ -152,7 +153,7 @@ bool coversKeyNode(const std::array<At, N>& corners) {
             int side = 0;
             bool inside = true;
             for (std::size_t c = 0; c < N && inside; ++c) {
-                const std::int32_t a = node(corners[c]), b = node(corners[(c + 1) % N]);
+                const std::int32_t a = cornerNode[c], b = cornerNode[(c + 1) % N];
                 const double turn = (x(b) - x(a)) * (y(k) - y(a)) - (y(b) - y(a)) * (x(k) - x(a));
                 const int sign = turn > 0.0 ? 1 : -1;
                 inside = k != a && std::fabs(turn) > tol * std::hypot(x(b) - x(a), y(b) - y(a)) && (side == 0 || sign == side);
