@@ -60,8 +60,13 @@ public:
         std::int64_t best = -1;
         double bestDistance = within;
         const std::int64_t i = cellOf(x), j = cellOf(y);
-        for (std::int64_t di = -1; di <= 1; ++di)
-            for (std::int64_t dj = -1; dj <= 1; ++dj) {
+        // Only the cells of the 3 x 3 that points within `within` can lie in
+        // (a point there is nearer in x and in y than its distance).
+        const double reach = within * (1.0 + 1e-9);
+        const std::int64_t i0 = std::max(i - 1, cellOf(x - reach)), i1 = std::min(i + 1, cellOf(x + reach));
+        const std::int64_t j0 = std::max(j - 1, cellOf(y - reach)), j1 = std::min(j + 1, cellOf(y + reach));
+        for (std::int64_t di = i0 - i; di <= i1 - i; ++di)
+            for (std::int64_t dj = j0 - j; dj <= j1 - j; ++dj) {
                 const auto found = cells_.find(key(i + di, j + dj));
                 if (found == cells_.end()) continue;
                 for (const std::size_t k : found->second) {
