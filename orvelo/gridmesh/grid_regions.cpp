@@ -96,6 +96,12 @@ struct BorderIndex {
     // How many cells that pieces reach lie below and left of each cell
     // corner ((cellsX + 1) x (cellsY + 1), row by row).
     std::vector<std::int32_t> reachedBelow;
+    // The round arcs again, in cells of about four per piece (coarser than
+    // the cells above): whether a segment is tested for reaching through
+    // an arc depends on the cells they share.
+    double arcCellSize = 1.0;
+    std::int32_t arcCellsX = 0, arcCellsY = 0;
+    std::vector<std::vector<std::int32_t>> arcCells;
     mutable std::vector<std::uint32_t> seen;
     mutable std::uint32_t stamp = 0;
 
@@ -135,8 +141,41 @@ struct BorderIndex {
         return in;
     }
 
-    // Whether no piece reaches a cell that the box meets.
+    std::int32_t arcCellX(double x) const {
+        return static_cast<std::int32_t>(std::clamp(std::floor((x - cellX0) / arcCellSize), 0.0, static_cast<double>(arcCellsX - 1)));
+    }
+    std::int32_t arcCellY(double y) const {
+        return static_cast<std::int32_t>(std::clamp(std::floor((y - cellY0) / arcCellSize), 0.0, static_cast<double>(arcCellsY - 1)));
+    }
+    bool outsideArcCells(double x0, double y0, double x1, double y1) const {
+        return arcCellsX == 0 || x1 < cellX0 || y1 < cellY0 || x0 > cellX0 + arcCellSize * arcCellsX || y0 > cellY0 + arcCellSize * arcCellsY;
+    }
+
+    // Whether the test holds for a round arc whose arc cells meet the box.
+    template <class Test>
+    bool anyArcNear(double x0, double y0, double x1, double y1, const Test& test) const {
+        if (outsideArcCells(x0, y0, x1, y1)) return false;
+        if (++stamp == 0) {
+            std::fill(seen.begin(), seen.end(), 0u);
+            stamp = 1;
+        }
+        for (std::int32_t j = arcCellY(y0); j <= arcCellY(y1); ++j)
+            for (std::int32_t i = arcCellX(x0); i <= arcCellX(x1); ++i)
+                for (const std::int32_t k : arcCells[static_cast<std::size_t>(j) * static_cast<std::size_t>(arcCellsX) + static_cast<std::size_t>(i)]) {
+                    if (seen[static_cast<std::size_t>(k)] == stamp) continue;
+                    seen[static_cast<std::size_t>(k)] = stamp;
+                    if (test(*pieces[static_cast<std::size_t>(k)])) return true;
+                }
+        return false;
+    }
+
+    // Whether no piece reaches a cell that the box meets (nor a round arc
+    // an arc cell).
     bool noPieceIn(double x0, double y0, double x1, double y1) const {
+        if (!outsideArcCells(x0, y0, x1, y1))
+            for (std::int32_t j = arcCellY(y0); j <= arcCellY(y1); ++j)
+                for (std::int32_t i = arcCellX(x0); i <= arcCellX(x1); ++i)
+                    if (!arcCells[static_cast<std::size_t>(j) * static_cast<std::size_t>(arcCellsX) + static_cast<std::size_t>(i)].empty()) return false;
         if (outsideCells(x0, y0, x1, y1)) return true;
         const auto at = [this](std::int32_t i, std::int32_t j) {
             return reachedBelow[static_cast<std::size_t>(j) * static_cast<std::size_t>(cellsX + 1) + static_cast<std::size_t>(i)];
@@ -208,14 +247,25 @@ void BuildBorderIndex() {
         for (std::size_t i = 2; i <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) + 1 && i < lines->size(); ++i)
             if ((*lines)[i] > (*lines)[i - 1]) gridStep = std::min(gridStep, static_cast<double>((*lines)[i]) - (*lines)[i - 1]);
     const double width = x1 - x0, height = y1 - y0;
-    const double cell = std::max({std::min(std::sqrt(width * height / (4.0 * static_cast<double>(index->pieces.size()))), gridStep / 2.0),
-                                  std::max(width, height) / 2048.0, tol});
+    const double coarse = std::max({std::sqrt(width * height / (4.0 * static_cast<double>(index->pieces.size()))), std::max(width, height) / 2048.0, tol});
+    const double cell = std::max({std::min(coarse, gridStep / 2.0), std::max(width, height) / 2048.0, tol});
+    index->arcCellSize = coarse;
+    index->arcCellsX = static_cast<std::int32_t>(std::floor(width / coarse)) + 1;
+    index->arcCellsY = static_cast<std::int32_t>(std::floor(height / coarse)) + 1;
+    index->arcCells.resize(static_cast<std::size_t>(index->arcCellsX) * static_cast<std::size_t>(index->arcCellsY));
     index->cellX0 = x0;
     index->cellY0 = y0;
     index->cellSize = cell;
     index->cellsX = static_cast<std::int32_t>(std::floor(width / cell)) + 1;
     index->cellsY = static_cast<std::int32_t>(std::floor(height / cell)) + 1;
     index->cells.resize(static_cast<std::size_t>(index->cellsX) * static_cast<std::size_t>(index->cellsY));
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        if (!isRoundArc(*index->pieces[k])) continue;
+        for (std::int32_t j = index->arcCellY(boxes[k][1]); j <= index->arcCellY(boxes[k][3]); ++j)
+            for (std::int32_t i = index->arcCellX(boxes[k][0]); i <= index->arcCellX(boxes[k][2]); ++i)
+                index->arcCells[static_cast<std::size_t>(j) * static_cast<std::size_t>(index->arcCellsX) + static_cast<std::size_t>(i)].push_back(
+                    static_cast<std::int32_t>(k));
+    }
     for (std::size_t k = 0; k < boxes.size(); ++k)
         for (std::int32_t j = index->cellY(boxes[k][1]); j <= index->cellY(boxes[k][3]); ++j)
             for (std::int32_t i = index->cellX(boxes[k][0]); i <= index->cellX(boxes[k][2]); ++i)
@@ -332,10 +382,16 @@ bool CrossesSlabBorder(double ax, double ay, double bx, double by) {
         const double margin = tol / std::sqrt(std::max(squared, tol * tol));
         return t > margin && t < 1.0 - margin && !InsideSlabOrOnBorder(ax + t * dx, ay + t * dy);
     };
-    return anyBorderPiece(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), [&](const OutlinePiece& p) {
-        if (isRoundArc(p)) return throughArc(p);
+    const double x0 = std::min(ax, bx), y0 = std::min(ay, by), x1 = std::max(ax, bx), y1 = std::max(ay, by);
+    const auto straight = [&](const OutlinePiece& p) {
         return !p.IsArc && apart(ax, ay, bx, by, p.X1, p.Y1, p.X2, p.Y2) && apart(p.X1, p.Y1, p.X2, p.Y2, ax, ay, bx, by);
-    });
+    };
+    // Through the index: the straight pieces near the segment, the arcs in
+    // the arc cells it meets.
+    if (const BorderIndex* index = basGridBased().BorderPieces.get())
+        return index->anyNear(x0, y0, x1, y1, [&](const OutlinePiece& p) { return !isRoundArc(p) && straight(p); }) ||
+               index->anyArcNear(x0, y0, x1, y1, throughArc);
+    return anyBorderPiece(x0, y0, x1, y1, [&](const OutlinePiece& p) { return isRoundArc(p) ? throughArc(p) : straight(p); });
 }
 
 bool BorderSideLeavesSlab(double ax, double ay, double bx, double by) {
