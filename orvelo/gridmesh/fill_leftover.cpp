@@ -362,12 +362,15 @@ double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     return smallest;
 }
 
-// Whether every corner angle of the element is clearly at least `degrees`
-// (below 90): beyond the rounding of smallestAngle by a wide margin, so that
-// smallestAngle(m, t) >= degrees whenever this holds. Tells the regular
-// elements apart without their angles.
-bool clearlyNoAngleUnder(const BasDelaunay& m, const NetElement& t, double degrees) {
-    const double limit = std::tan((degrees + 1e-6) * M_PI / 180.0);
+// The bound of clearlyNoAngleUnder for an angle (degrees, below 90).
+double clearAngleLimit(double degrees) { return std::tan((degrees + 1e-6) * M_PI / 180.0); }
+
+// Whether every corner angle of the element is clearly at least the angle
+// whose clearAngleLimit is `limit`: beyond the rounding of smallestAngle by
+// a wide margin, so that smallestAngle(m, t) is at least that angle
+// whenever this holds. Tells the regular elements apart without their
+// angles.
+bool clearlyNoAngleUnder(const BasDelaunay& m, const NetElement& t, double limit) {
     for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
         const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
         const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
@@ -533,14 +536,14 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
     // The grid's own cells: the smallest angle of an element of grid nodes
     // only.
-    double cellAngle = kBandAngle;
+    double cellAngle = kBandAngle, cellLimit = clearAngleLimit(cellAngle);
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         bool gridOnly = true;
         for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
-        if (gridOnly && !clearlyNoAngleUnder(m, t, cellAngle)) cellAngle = std::min(cellAngle, smallestAngle(m, t));
+        if (gridOnly && !clearlyNoAngleUnder(m, t, cellLimit)) cellAngle = std::min(cellAngle, smallestAngle(m, t)), cellLimit = clearAngleLimit(cellAngle);
     }
-    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3;
+    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3, thinLimit = clearAngleLimit(thin);
     // Beside a bare part: a border side of the net off the slab's border.
     std::vector<bool> besideBare(drop.size(), false);
     NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
@@ -550,7 +553,7 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     });
     std::size_t count = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, m.MeshElementList[static_cast<std::size_t>(e)], thin) &&
+        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, m.MeshElementList[static_cast<std::size_t>(e)], thinLimit) &&
                                                         smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin))
             drop[static_cast<std::size_t>(e)] = true, ++count;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
