@@ -247,7 +247,9 @@ public:
     // for among those with a key node off its grid point only.)
     bool overlaps(const Corners& corners) {
         const BasDelaunay& m = basDelaunay();
-        if (m.MeshElementCount < indexed_) reset();
+        // (Made anew when elements were taken away or nodes added: the
+        // cells cover the nodes' box.)
+        if (m.MeshElementCount < indexed_ || m.MeshNodeCount != nodes_) reset();
         if (!ready_) prepare();
         for (; indexed_ < m.MeshElementCount; ++indexed_) {
             const Corners made = cornersOf(indexed_ + 1);
@@ -311,6 +313,7 @@ private:
             y0 = std::min(y0, static_cast<double>(m.MeshNodeY[n])), y1 = std::max(y1, static_cast<double>(m.MeshNodeY[n]));
         }
         all_ = SquareCells(x0, y0, x1, y1, size);
+        nodes_ = m.MeshNodeCount;
         keyed_ = all_;
         ready_ = true;
     }
@@ -347,7 +350,7 @@ private:
 
     // Every element made so far, and those with a key node off its grid point.
     SquareCells all_, keyed_;
-    std::int32_t indexed_ = 0;
+    std::int32_t indexed_ = 0, nodes_ = 0;
     bool ready_ = false;
 };
 

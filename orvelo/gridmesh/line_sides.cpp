@@ -77,8 +77,10 @@ public:
         const NetSides sides(m_);
         double total = 0.0;
         std::size_t sideCount = 0;
+        std::vector<double> lengths;  // of the sides in their order
         sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t>) {
-            total += std::hypot(x(b) - x(a), y(b) - y(a));
+            lengths.push_back(std::hypot(x(b) - x(a), y(b) - y(a)));
+            total += lengths.back();
             ++sideCount;
         });
         if (sideCount == 0) return false;
@@ -113,9 +115,10 @@ public:
             merged_.insert({side, n});
             return true;
         };
+        std::size_t sideNumber = 0;
         sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
             const Side side{a, b};
-            const double length = std::hypot(x(b) - x(a), y(b) - y(a));
+            const double length = lengths[sideNumber++];
             if (!(length > 2.0 * tol_)) return;
             // (A node on the side lies within the tolerance of its box.)
             const double x0 = std::min(x(a), x(b)) - 2.0 * tol_, x1 = std::max(x(a), x(b)) + 2.0 * tol_;
