@@ -248,7 +248,9 @@ void BuildBorderIndex() {
             if ((*lines)[i] > (*lines)[i - 1]) gridStep = std::min(gridStep, static_cast<double>((*lines)[i]) - (*lines)[i - 1]);
     const double width = x1 - x0, height = y1 - y0;
     const double coarse = std::max({std::sqrt(width * height / (4.0 * static_cast<double>(index->pieces.size()))), std::max(width, height) / 2048.0, tol});
-    const double cell = std::max({std::min(coarse, gridStep / 2.0), std::max(width, height) / 2048.0, tol});
+    // (At most about 2^18 cells however fine the grid, unless the pieces
+    // need more.)
+    const double cell = std::min(coarse, std::max({gridStep / 2.0, std::sqrt(width * height / 262144.0), std::max(width, height) / 2048.0, tol}));
     index->arcCellSize = coarse;
     index->arcCellsX = static_cast<std::int32_t>(std::floor(width / coarse)) + 1;
     index->arcCellsY = static_cast<std::int32_t>(std::floor(height / coarse)) + 1;
