@@ -76,6 +76,12 @@ enum class CellDiagonal : std::int8_t { None = 0, RightDown = 1, RightUp = 2 };
 // inside tests of a generation find the pieces near a point or a segment
 // (grid_regions.h).
 struct BorderIndex;
+// The sides of a traced region by bands of y, for the region tests
+// (grid_regions.cpp).
+struct TracedRegionIndex;
+// Square cells of region coordinates that no side of a traced region comes
+// near, each with the region tests' answer there (grid_regions.cpp).
+struct TracedRegionCells;
 
 struct BasGridBased {
     // ---- regions (handles of drovik::CreatePolygonRgn; 0: none) ----
@@ -88,6 +94,10 @@ struct BasGridBased {
     // The corners each traced region was made of: entry 0 the outline's,
     // entry o opening o's (empty: none traced).
     std::vector<std::vector<halvex::POINTAPI>> TracedRegionCorners;
+    // Their sides by bands of y, with the region each was made for
+    // (entries as TracedRegionCorners; none: the tests scan every side).
+    std::vector<std::shared_ptr<const TracedRegionIndex>> TracedRegionIndexes;
+    std::shared_ptr<TracedRegionCells> TracedCells;
 
     // ---- key points ----
     std::int16_t KeyPointCount = 0;

@@ -47,8 +47,7 @@ Corner centrePoint(const Corner& br, const Corner& tr, const Corner& tl, const C
 
 // Whether the centroid of the quarter piece between corners a and b and the
 // centre point lies in the slab.
-bool quarterInside(const Corner& a, const Corner& b, const Corner& p) {
-    const double scale = 100.0 * static_cast<double>(UnitFactor());
+bool quarterInside(const Corner& a, const Corner& b, const Corner& p, double scale) {
     const float sumX = a.x + b.x + p.x;
     const float sumY = a.y + b.y + p.y;
     return InsideSlabRegionsAt(static_cast<double>(sumX) * scale / 3.0, static_cast<double>(sumY) * scale / 3.0);
@@ -61,6 +60,11 @@ bool SetCellTriangleFlags() {
     BasGridBased& g = basGridBased();
     mesher::SetProgressMax(static_cast<std::int64_t>(g.GridIntervalsX) + 1);
     g.CellTriangleInside.create(g.GridIntervalsX + 1, g.GridIntervalsY + 1);
+    // (The unit factor does not change during the pass; the tolerance is
+    // taken at the first cell that needs it.)
+    const double scale = 100.0 * static_cast<double>(UnitFactor());
+    float tol = 0.0f;
+    bool tolTaken = false;
     const auto corner = [&](std::int32_t ix, std::int32_t iy) {
         const auto n = static_cast<std::size_t>(g.GridNodeNumber(ix, iy));
         return Corner{m.MeshNodeX[n], m.MeshNodeY[n]};
@@ -89,12 +93,12 @@ bool SetCellTriangleFlags() {
             const Corner tr = corner(ix, iy + 1);
             const Corner tl = corner(ix - 1, iy + 1);
             const Corner bl = corner(ix - 1, iy);
-            const float tol = static_cast<float>(rt::divideChecked(0.001, UnitFactor()));
+            if (!tolTaken) tol = static_cast<float>(rt::divideChecked(0.001, UnitFactor())), tolTaken = true;
             const Corner p = centrePoint(br, tr, tl, bl, tol);
-            const bool right = quarterInside(br, tr, p);
-            const bool upper = quarterInside(tl, tr, p);
-            const bool left = quarterInside(tl, bl, p);
-            const bool lower = quarterInside(br, bl, p);
+            const bool right = quarterInside(br, tr, p, scale);
+            const bool upper = quarterInside(tl, tr, p, scale);
+            const bool left = quarterInside(tl, bl, p, scale);
+            const bool lower = quarterInside(br, bl, p, scale);
             flag[1] = right && upper;
             flag[2] = upper && left;
             flag[3] = left && lower;

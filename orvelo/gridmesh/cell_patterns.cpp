@@ -12,6 +12,7 @@
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/model/declar.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/rounding.h"
@@ -95,6 +96,10 @@ Producer neighbourCorner(std::int32_t ix, std::int32_t iy, std::int32_t s) {
     return p;
 }
 
+// The coincidence tolerance of the pattern's tests, taken once per call of
+// a producer (KeyTolerance).
+double patternTolerance = 0.0;
+
 double orientation(double ax, double ay, double bx, double by, double cx, double cy) {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
@@ -108,13 +113,19 @@ int turnAgainstGrid(const At& a, const At& b, const At& c) {
     const BasDelaunay& m = basDelaunay();
     const auto gx = [&g](const At& p) { return static_cast<double>(g.GridLineX[static_cast<std::size_t>(p.ix)]); };
     const auto gy = [&g](const At& p) { return static_cast<double>(g.GridLineY[static_cast<std::size_t>(p.iy)]); };
-    const auto nx = [&m](const At& p) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(node(p))]); };
-    const auto ny = [&m](const At& p) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(node(p))]); };
+    const auto na = static_cast<std::size_t>(node(a)), nb = static_cast<std::size_t>(node(b)), nc = static_cast<std::size_t>(node(c));
+    const double ax = m.MeshNodeX[na], ay = m.MeshNodeY[na], bx = m.MeshNodeX[nb], by = m.MeshNodeY[nb];
+    const double cx = m.MeshNodeX[nc], cy = m.MeshNodeY[nc];
     const double gridTurn = orientation(gx(a), gy(a), gx(b), gy(b), gx(c), gy(c));
-    const double netTurn = orientation(nx(a), ny(a), nx(b), ny(b), nx(c), ny(c));
-    const double longest = std::max({std::hypot(nx(b) - nx(a), ny(b) - ny(a)), std::hypot(nx(c) - nx(b), ny(c) - ny(b)),
-                                     std::hypot(nx(a) - nx(c), ny(a) - ny(c))});
-    if (std::fabs(netTurn) <= static_cast<double>(KeyTolerance()) * longest) return 0;
+    const double netTurn = orientation(ax, ay, bx, by, cx, cy);
+    const double tol = patternTolerance;
+    // (The longest side is at most its largest |dx| + |dy|: a turn clearly
+    // beyond that bound needs no lengths.)
+    const double bound = std::max({std::fabs(bx - ax) + std::fabs(by - ay), std::fabs(cx - bx) + std::fabs(cy - by), std::fabs(ax - cx) + std::fabs(ay - cy)});
+    if (!(std::fabs(netTurn) > tol * bound * (1.0 + 1e-9))) {
+        const double longest = std::max({std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by), std::hypot(ax - cx, ay - cy)});
+        if (std::fabs(netTurn) <= tol * longest) return 0;
+    }
     return (gridTurn > 0.0) == (netTurn > 0.0) ? 1 : -1;
 }
 
@@ -128,11 +139,13 @@ bool coversKeyNode(const std::array<At, N>& corners) {
     const BasDelaunay& m = basDelaunay();
     const auto x = [&m](std::int32_t n) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(n)]); };
     const auto y = [&m](std::int32_t n) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(n)]); };
-    const double tol = KeyTolerance();
+    const double tol = patternTolerance;
     std::int32_t x0 = corners[0].ix, x1 = x0, y0 = corners[0].iy, y1 = y0;
     for (const At& c : corners) {
         x0 = std::min(x0, c.ix), x1 = std::max(x1, c.ix), y0 = std::min(y0, c.iy), y1 = std::max(y1, c.iy);
     }
+    std::array<std::int32_t, N> cornerNode{};
+    for (std::size_t c = 0; c < N; ++c) cornerNode[c] = node(corners[c]);
     for (std::int32_t i = std::max(x0 - 1, 0); i <= std::min(x1 + 1, g.GridNodeNumber.maxX()); ++i) {
         for (std::int32_t j = std::max(y0 - 1, 0); j <= std::min(y1 + 1, g.GridNodeNumber.maxY()); ++j) {
             const std::int32_t k = g.GridNodeNumber(i, j);
@@ -140,7 +153,7 @@ bool coversKeyNode(const std::array<At, N>& corners) {
             int side = 0;
             bool inside = true;
             for (std::size_t c = 0; c < N && inside; ++c) {
-                const std::int32_t a = node(corners[c]), b = node(corners[(c + 1) % N]);
+                const std::int32_t a = cornerNode[c], b = cornerNode[(c + 1) % N];
                 const double turn = (x(b) - x(a)) * (y(k) - y(a)) - (y(b) - y(a)) * (x(k) - x(a));
                 const int sign = turn > 0.0 ? 1 : -1;
                 inside = k != a && std::fabs(turn) > tol * std::hypot(x(b) - x(a), y(b) - y(a)) && (side == 0 || sign == side);
@@ -224,37 +237,31 @@ public:
     };
 
     void reset() {
-        cells_.clear();
         indexed_ = 0;
-        size_ = 0.0;
+        ready_ = false;
     }
 
     // Whether the convex element of these corners overlaps one made so far
     // by more than the tolerance. (Two elements whose nodes all stand on
-    // their grid points never do.)
+    // their grid points never do, so an element of grid points is looked
+    // for among those with a key node off its grid point only.)
     bool overlaps(const Corners& corners) {
         const BasDelaunay& m = basDelaunay();
-        if (m.MeshElementCount < indexed_) reset();
-        if (!(size_ > 0.0)) {
-            const BasGridBased& g = basGridBased();
-            for (const float spacing : g.GridSpacingX) size_ = std::max(size_, static_cast<double>(spacing));
-            for (const float spacing : g.GridSpacingY) size_ = std::max(size_, static_cast<double>(spacing));
-            if (!(size_ > 0.0) || !std::isfinite(size_)) size_ = 1.0;
+        // (Made anew when elements were taken away or nodes added: the
+        // cells cover the nodes' box.)
+        if (m.MeshElementCount < indexed_ || m.MeshNodeCount != nodes_) reset();
+        if (!ready_) prepare();
+        for (; indexed_ < m.MeshElementCount; ++indexed_) {
+            const Corners made = cornersOf(indexed_ + 1);
+            const std::array<double, 4> b = boxOf(made);
+            all_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
+            if (offGrid(made)) keyed_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
         }
-        for (; indexed_ < m.MeshElementCount; ++indexed_)
-            eachCell(cornersOf(indexed_ + 1), [this](std::int64_t cell) { cells_[cell].push_back(indexed_ + 1); });
-        const bool keyed = offGrid(corners);
-        const double tol = KeyTolerance();
-        bool found = false;
-        eachCell(corners, [&](std::int64_t cell) {
-            const auto list = cells_.find(cell);
-            if (list == cells_.end()) return;
-            for (const std::int32_t e : list->second) {
-                const Corners other = cornersOf(e);
-                found = found || ((keyed || offGrid(other)) && interiorsOverlap(corners, other, tol));
-            }
+        const double tol = patternTolerance;
+        const std::array<double, 4> b = boxOf(corners);
+        return (offGrid(corners) ? all_ : keyed_).Visit(b[0], b[1], b[2], b[3], [&](std::int32_t e) {
+            return interiorsOverlap(corners, cornersOf(e), tol);
         });
-        return found;
     }
 
 private:
@@ -280,18 +287,35 @@ private:
         return c;
     }
 
-    template <typename Visit>
-    void eachCell(const Corners& corners, const Visit& visit) const {
+    static std::array<double, 4> boxOf(const Corners& corners) {
         const BasDelaunay& m = basDelaunay();
-        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        std::array<double, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
         for (std::size_t k = 0; k < corners.count; ++k) {
             const auto n = static_cast<std::size_t>(corners.node[k]);
+            b = {std::min(b[0], static_cast<double>(m.MeshNodeX[n])), std::min(b[1], static_cast<double>(m.MeshNodeY[n])),
+                 std::max(b[2], static_cast<double>(m.MeshNodeX[n])), std::max(b[3], static_cast<double>(m.MeshNodeY[n]))};
+        }
+        return b;
+    }
+
+    // Square cells of the largest grid spacing over the extended grid.
+    void prepare() {
+        const BasGridBased& g = basGridBased();
+        double size = 0.0;
+        for (const float spacing : g.GridSpacingX) size = std::max(size, static_cast<double>(spacing));
+        for (const float spacing : g.GridSpacingY) size = std::max(size, static_cast<double>(spacing));
+        if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+        // (The nodes' box: every element's corners lie in it.)
+        const BasDelaunay& m = basDelaunay();
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) {
             x0 = std::min(x0, static_cast<double>(m.MeshNodeX[n])), x1 = std::max(x1, static_cast<double>(m.MeshNodeX[n]));
             y0 = std::min(y0, static_cast<double>(m.MeshNodeY[n])), y1 = std::max(y1, static_cast<double>(m.MeshNodeY[n]));
         }
-        const auto cellOf = [this](double v) { return static_cast<std::int64_t>(std::floor(v / size_)); };
-        for (std::int64_t i = cellOf(x0); i <= cellOf(x1); ++i)
-            for (std::int64_t j = cellOf(y0); j <= cellOf(y1); ++j) visit(i * 4294967296LL + (j & 0xffffffffLL));
+        all_ = SquareCells(x0, y0, x1, y1, size);
+        nodes_ = m.MeshNodeCount;
+        keyed_ = all_;
+        ready_ = true;
     }
 
     // Separating sides: the interiors of two convex polygons overlap when no
@@ -324,9 +348,10 @@ private:
         return !separates(p, q) && !separates(q, p);
     }
 
-    std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
-    std::int32_t indexed_ = 0;
-    double size_ = 0.0;
+    // Every element made so far, and those with a key node off its grid point.
+    SquareCells all_, keyed_;
+    std::int32_t indexed_ = 0, nodes_ = 0;
+    bool ready_ = false;
 };
 
 MadeElements& madeElements() {
@@ -347,6 +372,20 @@ void appendElement(const NetElement& element) {
 // (the side's middle off the slab: a chord across a reflex corner).
 bool sideLeavesSlab(const std::vector<std::int16_t>& corners) {
     const BasDelaunay& m = basDelaunay();
+    // Far from the border (no piece near the element's box) every side's
+    // middle lies in the slab or off it as the first side's does, and no
+    // side crosses a piece.
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const std::int16_t n : corners) {
+        const auto k = static_cast<std::size_t>(n);
+        x0 = std::min<double>(x0, m.MeshNodeX[k]), x1 = std::max<double>(x1, m.MeshNodeX[k]);
+        y0 = std::min<double>(y0, m.MeshNodeY[k]), y1 = std::max<double>(y1, m.MeshNodeY[k]);
+    }
+    if (NoBorderPieceNear(x0, y0, x1, y1)) {
+        const auto p = static_cast<std::size_t>(corners[0]), q = static_cast<std::size_t>(corners[1]);
+        return !InsideSlabPieces((static_cast<double>(m.MeshNodeX[p]) + m.MeshNodeX[q]) / 2.0,
+                                 (static_cast<double>(m.MeshNodeY[p]) + m.MeshNodeY[q]) / 2.0);
+    }
     for (std::size_t k = 0; k < corners.size(); ++k) {
         const auto p = static_cast<std::size_t>(corners[k]);
         const auto q = static_cast<std::size_t>(corners[(k + 1) % corners.size()]);
@@ -383,6 +422,7 @@ void prepareCellRecords() {
 
 bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
     if (a == 0 || b == 0 || c == 0) return false;
+    patternTolerance = KeyTolerance();
     BasDelaunay& m = basDelaunay();
     const auto xOf = [&m](std::int16_t n) { return m.MeshNodeX[static_cast<std::size_t>(n)]; };
     const auto yOf = [&m](std::int16_t n) { return m.MeshNodeY[static_cast<std::size_t>(n)]; };
@@ -411,14 +451,17 @@ bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
 }
 
 void AddPointCornerTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
+    patternTolerance = KeyTolerance();
     produce(pointCorner(ix, iy, s), ix, iy, s);
 }
 
 void AddNeighbourCornerTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
+    patternTolerance = KeyTolerance();
     produce(neighbourCorner(ix, iy, s), ix, iy, s);
 }
 
 void AddBridgingTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
+    patternTolerance = KeyTolerance();
     BasGridBased& g = basGridBased();
     g.TriangleMissing = true;
     if (ix < 2 || iy + s > g.GridIntervalsY + 1) return;
@@ -428,6 +471,7 @@ void AddBridgingTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
 }
 
 void AddCellQuadrilateral(std::int16_t ix, std::int16_t iy) {
+    patternTolerance = KeyTolerance();
     BasGridBased& g = basGridBased();
     if (iy > g.GridIntervalsY || ix < 1) return;
     const std::array<bool, 5>& flag = g.CellTriangleInside(ix, iy);

@@ -60,8 +60,13 @@ public:
         std::int64_t best = -1;
         double bestDistance = within;
         const std::int64_t i = cellOf(x), j = cellOf(y);
-        for (std::int64_t di = -1; di <= 1; ++di)
-            for (std::int64_t dj = -1; dj <= 1; ++dj) {
+        // Only the cells of the 3 x 3 that points within `within` can lie in
+        // (a point there is nearer in x and in y than its distance).
+        const double reach = within * (1.0 + 1e-9);
+        const std::int64_t i0 = std::max(i - 1, cellOf(x - reach)), i1 = std::min(i + 1, cellOf(x + reach));
+        const std::int64_t j0 = std::max(j - 1, cellOf(y - reach)), j1 = std::min(j + 1, cellOf(y + reach));
+        for (std::int64_t di = i0 - i; di <= i1 - i; ++di)
+            for (std::int64_t dj = j0 - j; dj <= j1 - j; ++dj) {
                 const auto found = cells_.find(key(i + di, j + dj));
                 if (found == cells_.end()) continue;
                 for (const std::size_t k : found->second) {
@@ -189,30 +194,33 @@ std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoint
     for (const auto& [a, b] : sides)
         total += std::hypot(static_cast<double>(points.list[b].x) - points.list[a].x, static_cast<double>(points.list[b].y) - points.list[a].y);
     const double cell = std::max({sides.empty() ? 0.0 : total / static_cast<double>(sides.size()), 4.0 * tol, 1e-9});
-    const auto cellOf = [cell](double v) { return static_cast<std::int64_t>(std::floor(v / cell)); };
-    const auto key = [](std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; };
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& [a, b] : sides)
+        for (const std::size_t k : {a, b})
+            x0 = std::min<double>(x0, points.list[k].x), x1 = std::max<double>(x1, points.list[k].x),
+            y0 = std::min<double>(y0, points.list[k].y), y1 = std::max<double>(y1, points.list[k].y);
+    SquareCells cells(x0 - tol, y0 - tol, x1 + tol, y1 + tol, cell);
     for (std::size_t s = 0; s < sides.size(); ++s) {
         const FillPoint& a = points.list[sides[s].first];
         const FillPoint& b = points.list[sides[s].second];
-        for (std::int64_t i = cellOf(std::min(a.x, b.x) - tol); i <= cellOf(std::max(a.x, b.x) + tol); ++i)
-            for (std::int64_t j = cellOf(std::min(a.y, b.y) - tol); j <= cellOf(std::max(a.y, b.y) + tol); ++j) cells[key(i, j)].push_back(s);
+        cells.Add(static_cast<std::int32_t>(s), std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::max(a.x, b.x) + tol,
+                  std::max(a.y, b.y) + tol);
     }
     std::vector<std::vector<std::pair<double, std::size_t>>> on(sides.size());
     for (std::size_t k = 0; k < points.list.size(); ++k) {
         const double px = points.list[k].x, py = points.list[k].y;
-        const auto found = cells.find(key(cellOf(px), cellOf(py)));
-        if (found == cells.end()) continue;
-        for (const std::size_t s : found->second) {
+        cells.Visit(px, py, px, py, [&](std::int32_t item) {
+            const auto s = static_cast<std::size_t>(item);
             const auto [a, b] = sides[s];
-            if (k == a || k == b) continue;
+            if (k == a || k == b) return false;
             const double ax = points.list[a].x, ay = points.list[a].y;
             const double dx = static_cast<double>(points.list[b].x) - ax, dy = static_cast<double>(points.list[b].y) - ay;
             const double length = std::hypot(dx, dy);
-            if (!(length > 0.0)) continue;
+            if (!(length > 0.0)) return false;
             const double along = ((px - ax) * dx + (py - ay) * dy) / length;
             if (along > tol && along < length - tol && std::fabs((px - ax) * dy - (py - ay) * dx) / length <= tol) on[s].emplace_back(along, k);
-        }
+            return false;
+        });
     }
     std::vector<std::pair<std::size_t, std::size_t>> rows;
     for (std::size_t s = 0; s < sides.size(); ++s) {
@@ -287,6 +295,9 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
     InitStartTriangulation();
     for (const FillPoint& p : points) AppendNode(p.x, p.y);
     StretchStartRectangle();
+    // The refinement finds coincident nodes through the hash of positions
+    // (from here on nodes are only appended or the last ones removed).
+    const NodeIndexScope nodeIndex;
     ComputeCircumcircle(1);
     ComputeCircumcircle(2);
     RebuildLinks(m);
@@ -334,65 +345,6 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
     return result;
 }
 
-// The elements of the net by square cells, to tell whether a point lies
-// clearly inside one of them.
-class ElementCells {
-public:
-    explicit ElementCells(const BasDelaunay& m) : m_(m), count_(m.MeshElementCount) {
-        double total = 0.0;
-        for (std::int32_t e = 1; e <= count_; ++e) {
-            const auto [x0, y0, x1, y1] = box(e);
-            total += std::max(x1 - x0, y1 - y0);
-        }
-        cell_ = count_ > 0 ? std::max(total / count_, 1e-9) : 1.0;
-        for (std::int32_t e = 1; e <= count_; ++e) {
-            const auto [x0, y0, x1, y1] = box(e);
-            for (std::int64_t i = cellOf(x0); i <= cellOf(x1); ++i)
-                for (std::int64_t j = cellOf(y0); j <= cellOf(y1); ++j) cells_[key(i, j)].push_back(e);
-        }
-    }
-
-    bool clearlyInside(double x, double y, double tol) const { return holder(x, y, tol) != 0; }
-
-    // The first element that holds (x, y) farther than tol from its sides,
-    // 0 when none does.
-    std::int32_t holder(double x, double y, double tol) const {
-        const auto found = cells_.find(key(cellOf(x), cellOf(y)));
-        if (found == cells_.end()) return 0;
-        for (const std::int32_t e : found->second) {
-            const NetElement& t = m_.MeshElementList[static_cast<std::size_t>(e)];
-            bool inside = true;
-            for (std::int32_t k = 1; k <= t.CornerCount && inside; ++k) {
-                const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-                const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-                const double ax = m_.MeshNodeX[a], ay = m_.MeshNodeY[a], bx = m_.MeshNodeX[b], by = m_.MeshNodeY[b];
-                inside = (bx - ax) * (y - ay) - (by - ay) * (x - ax) > tol * std::hypot(bx - ax, by - ay);
-            }
-            if (inside) return e;
-        }
-        return 0;
-    }
-
-private:
-    std::array<double, 4> box(std::int32_t e) const {
-        const NetElement& t = m_.MeshElementList[static_cast<std::size_t>(e)];
-        std::array<double, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-            const auto n = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-            b = {std::min<double>(b[0], m_.MeshNodeX[n]), std::min<double>(b[1], m_.MeshNodeY[n]), std::max<double>(b[2], m_.MeshNodeX[n]),
-                 std::max<double>(b[3], m_.MeshNodeY[n])};
-        }
-        return b;
-    }
-    std::int64_t cellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; }
-
-    const BasDelaunay& m_;
-    std::int32_t count_;
-    double cell_ = 1.0;
-    std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
-};
-
 double elementArea(const BasDelaunay& m, const NetElement& t) { return TwiceElementArea(m, t) / 2.0; }
 
 
@@ -408,6 +360,28 @@ double smallestAngle(const BasDelaunay& m, const NetElement& t) {
         smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
     }
     return smallest;
+}
+
+// The bound of clearlyNoAngleUnder for an angle (degrees, below 90).
+double clearAngleLimit(double degrees) { return std::tan((degrees + 1e-6) * M_PI / 180.0); }
+
+// Whether every corner angle of the element is clearly at least the angle
+// whose clearAngleLimit is `limit`: beyond the rounding of smallestAngle by
+// a wide margin, so that smallestAngle(m, t) is at least that angle
+// whenever this holds. Tells the regular elements apart without their
+// angles.
+bool clearlyNoAngleUnder(const BasDelaunay& m, const NetElement& t, double limit) {
+    for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
+        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
+        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+        const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+        const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[b], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[b];
+        const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
+        const double cross = std::fabs(ux * vy - uy * vx), dot = ux * vx + uy * vy;
+        // The angle atan2(cross, dot) is at least 90 degrees for dot <= 0.
+        if (!(dot <= 0.0 || cross >= dot * limit) || !(cross > 0.0)) return false;
+    }
+    return true;
 }
 
 std::uint32_t sideKeyOf(std::int16_t a, std::int16_t b) { return NetSides::Key(a, b); }
@@ -562,14 +536,14 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
     // The grid's own cells: the smallest angle of an element of grid nodes
     // only.
-    double cellAngle = kBandAngle;
+    double cellAngle = kBandAngle, cellLimit = clearAngleLimit(cellAngle);
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         bool gridOnly = true;
         for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
-        if (gridOnly) cellAngle = std::min(cellAngle, smallestAngle(m, t));
+        if (gridOnly && !clearlyNoAngleUnder(m, t, cellLimit)) cellAngle = std::min(cellAngle, smallestAngle(m, t)), cellLimit = clearAngleLimit(cellAngle);
     }
-    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3;
+    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3, thinLimit = clearAngleLimit(thin);
     // Beside a bare part: a border side of the net off the slab's border.
     std::vector<bool> besideBare(drop.size(), false);
     NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
@@ -579,7 +553,8 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     });
     std::size_t count = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-        if (besideBare[static_cast<std::size_t>(e)] || smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin)
+        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, m.MeshElementList[static_cast<std::size_t>(e)], thinLimit) &&
+                                                        smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin))
             drop[static_cast<std::size_t>(e)] = true, ++count;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
         if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
@@ -590,7 +565,7 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
             AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
     for (const auto& [x, y] : openingPoints) {
-        const std::int32_t e = elements.holder(x, y, tol);
+        const std::int32_t e = elements.Holder(x, y, tol);
         if (e != 0 && !drop[static_cast<std::size_t>(e)]) drop[static_cast<std::size_t>(e)] = true, ++count;
     }
     return count;
@@ -743,7 +718,7 @@ bool FillLeftoverParts() {
             const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
             if (!InsideSlabPieces(cx, cy)) continue;
             const double area = std::fabs(twice) / 2.0;
-            if (std::fabs(twice) <= tol * longest || elements.clearlyInside(cx, cy, tol)) {
+            if (std::fabs(twice) <= tol * longest || elements.Holder(cx, cy, tol) != 0) {
                 bare += area;
                 if (area > largestBare) largestBare = area, bareAt = {cx, cy};
                 continue;
@@ -781,7 +756,7 @@ void CheckNetCoversSlab() {
             for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]) && p < m.MeshOpenings[o].size(); ++p)
                 AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
         for (const auto& [x, y] : openingPoints)
-            if (elements.holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
+            if (elements.Holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
     }
     const double area = slabAreaAndArcs().first;
     double covered = 0.0;

@@ -69,7 +69,8 @@ float largestCoordinate(const BasDelaunay& m) {
 
 // A grid of about `items` square-ish buckets over a box, each holding the
 // items whose boxes reach it (a box beyond the grid is held by the buckets
-// at its edge).
+// at its edge): the pairs of a bucket, bucket by bucket, are the order in
+// which a loop's crossings are found.
 class BucketGrid {
 public:
     BucketGrid(double x0, double y0, double x1, double y1, std::size_t items)
@@ -84,8 +85,6 @@ public:
         for (std::size_t r = row(by0); r <= row(by1); ++r)
             for (std::size_t c = column(bx0); c <= column(bx1); ++c) buckets_[r * side_ + c].push_back(item);
     }
-    // The items in the bucket of (x, y).
-    const std::vector<std::int32_t>& at(double x, double y) const { return buckets_[row(y) * side_ + column(x)]; }
     const std::vector<std::vector<std::int32_t>>& buckets() const { return buckets_; }
 
 private:
@@ -377,45 +376,13 @@ ElementMeasure measureOf(const BasDelaunay& m, const NetElement& t) {
     return e;
 }
 
-// Whether (x, y) lies inside element t (anticlockwise) farther than tol
-// from each of its sides.
-bool holdsWell(const BasDelaunay& m, const NetElement& t, double x, double y, double tol) {
-    for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k == t.CornerCount ? 1 : k + 1)]);
-        const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a];
-        const double dx = m.MeshNodeX[b] - ax, dy = m.MeshNodeY[b] - ay;
-        if (!(dx * (y - ay) - dy * (x - ax) > tol * std::hypot(dx, dy))) return false;
-    }
-    return true;
-}
-
 // Where two elements lie over one another: the centroid of one that another
-// holds, found through a grid of buckets of the elements' boxes; false when
-// none is.
+// holds farther than tol from its sides (ElementCells); false when none is.
 bool findOverlap(const BasDelaunay& m, double tol, double& x, double& y) {
-    const auto count = static_cast<std::size_t>(m.MeshElementCount);
-    float x0 = m.MeshNodeX[1], x1 = x0, y0 = m.MeshNodeY[1], y1 = y0;
-    for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) {
-        x0 = std::min(x0, m.MeshNodeX[n]), x1 = std::max(x1, m.MeshNodeX[n]);
-        y0 = std::min(y0, m.MeshNodeY[n]), y1 = std::max(y1, m.MeshNodeY[n]);
-    }
-    BucketGrid grid(x0, y0, x1, y1, count);
-    for (std::size_t e = 1; e <= count; ++e) {
-        const NetElement& t = m.MeshElementList[e];
-        double bx0 = INFINITY, bx1 = -INFINITY, by0 = INFINITY, by1 = -INFINITY;
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-            const auto n = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-            bx0 = std::min<double>(bx0, m.MeshNodeX[n]), bx1 = std::max<double>(bx1, m.MeshNodeX[n]);
-            by0 = std::min<double>(by0, m.MeshNodeY[n]), by1 = std::max<double>(by1, m.MeshNodeY[n]);
-        }
-        grid.add(static_cast<std::int32_t>(e), bx0, by0, bx1, by1);
-    }
-    for (std::size_t e = 1; e <= count; ++e) {
+    const ElementCells elements(m);
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
         const ElementMeasure at = measureOf(m, m.MeshElementList[e]);
-        for (const std::int32_t other : grid.at(at.cx, at.cy))
-            if (static_cast<std::size_t>(other) != e && holdsWell(m, m.MeshElementList[static_cast<std::size_t>(other)], at.cx, at.cy, tol))
-                return x = at.cx, y = at.cy, true;
+        if (elements.Holder(at.cx, at.cy, tol, static_cast<std::int32_t>(e)) != 0) return x = at.cx, y = at.cy, true;
     }
     return false;
 }

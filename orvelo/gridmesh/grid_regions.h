@@ -49,6 +49,12 @@ void ForEachBorderPieceAt(double x, double y, const std::function<void(const Out
 // by its chord) that comes within `within` of (x, y); infinity when none.
 double ShortestBorderPieceNear(double x, double y, double within);
 
+// Whether the index below holds no piece of the outline or of an opening
+// (widened by the coincidence tolerance) near the box: then no border runs
+// through the box, the box lies wholly in the slab or wholly off it, and
+// no segment inside it crosses the border. False without the index.
+bool NoBorderPieceNear(double x0, double y0, double x1, double y1);
+
 // Whether the segment from (ax, ay) to (bx, by) crosses a straight piece
 // of the outline or of an opening inside both, farther than the
 // coincidence tolerance from their ends, or its point nearest the centre

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/boundary.h"
@@ -107,12 +109,75 @@ float nearestLine(const std::vector<float>& lines, const std::vector<float>& spa
 
 float KeyTolerance() { return static_cast<float>(rt::divideChecked(0.001, UnitFactor())); }
 
+namespace {
+
+// The key points by square cells of four times the tolerance, so that the
+// keys within the tolerance of a point lie in the 3 x 3 cells about it.
+// Key points are only appended (or all cleared), so the index follows
+// them by their count and its last point.
+class KeyPointCells {
+public:
+    // The first key (in order) within the tolerance of the point in both
+    // coordinates, 0 when none is.
+    std::int16_t find(const BasGridBased& g, const halvex::SinglePoint& point, float tol) {
+        sync(g, tol);
+        std::int32_t first = 0;
+        const std::int64_t i = cellOf(point.X), j = cellOf(point.Y);
+        for (std::int64_t di = -1; di <= 1; ++di)
+            for (std::int64_t dj = -1; dj <= 1; ++dj) {
+                const auto found = cells_.find(key(i + di, j + dj));
+                if (found == cells_.end()) continue;
+                for (const std::int32_t k : found->second) {
+                    if (first != 0 && k >= first) break;
+                    const halvex::SinglePoint& p = g.KeyPoints[static_cast<std::size_t>(k)];
+                    if (CloserThan(p.X, point.X, tol) && CloserThan(p.Y, point.Y, tol)) first = k;
+                }
+            }
+        return static_cast<std::int16_t>(first);
+    }
+
+private:
+    void sync(const BasGridBased& g, float tol) {
+        const bool same = tol == tol_ && g.KeyPointCount >= count_ &&
+                          (count_ == 0 || (last_.X == g.KeyPoints[static_cast<std::size_t>(count_)].X &&
+                                           last_.Y == g.KeyPoints[static_cast<std::size_t>(count_)].Y));
+        if (!same) {
+            cells_.clear();
+            count_ = 0;
+            tol_ = tol;
+            cell_ = std::max(4.0 * static_cast<double>(tol), 1e-30);
+        }
+        for (; count_ < g.KeyPointCount; ++count_) {
+            last_ = g.KeyPoints[static_cast<std::size_t>(count_) + 1];
+            cells_[key(cellOf(last_.X), cellOf(last_.Y))].push_back(count_ + 1);
+        }
+    }
+    std::int64_t cellOf(float v) const {
+        const double c = std::floor(static_cast<double>(v) / cell_);
+        return c == c ? static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
+    }
+    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; }
+
+    float tol_ = -1.0f;
+    double cell_ = 1.0;
+    std::int32_t count_ = 0;
+    halvex::SinglePoint last_{};
+    std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
+};
+
+}  // namespace
+
 std::int16_t FindOrAddKeyPoint(const halvex::SinglePoint& point) {
     BasGridBased& g = basGridBased();
-    for (std::int32_t k = 1; k <= g.KeyPointCount; ++k) {
-        const halvex::SinglePoint& key = g.KeyPoints[static_cast<std::size_t>(k)];
-        if (CloserThan(key.X, point.X, KeyTolerance()) && CloserThan(key.Y, point.Y, KeyTolerance()))
-            return static_cast<std::int16_t>(k);
+    static KeyPointCells cells;
+    const float tol = KeyTolerance();
+    if (!(tol < INFINITY) || tol != tol) {
+        for (std::int32_t k = 1; k <= g.KeyPointCount; ++k) {
+            const halvex::SinglePoint& key = g.KeyPoints[static_cast<std::size_t>(k)];
+            if (CloserThan(key.X, point.X, tol) && CloserThan(key.Y, point.Y, tol)) return static_cast<std::int16_t>(k);
+        }
+    } else if (const std::int16_t found = cells.find(g, point, tol); found != 0) {
+        return found;
     }
     g.KeyPointCount = nextCount(g.KeyPointCount, "number of key points");
     g.KeyPoints.resize(static_cast<std::size_t>(g.KeyPointCount) + 1);

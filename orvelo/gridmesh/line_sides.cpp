@@ -77,18 +77,25 @@ public:
         const NetSides sides(m_);
         double total = 0.0;
         std::size_t sideCount = 0;
+        std::vector<double> lengths;  // of the sides in their order
         sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t>) {
-            total += std::hypot(x(b) - x(a), y(b) - y(a));
+            lengths.push_back(std::hypot(x(b) - x(a), y(b) - y(a)));
+            total += lengths.back();
             ++sideCount;
         });
         if (sideCount == 0) return false;
         // The nodes by cells of the mean side length.
         const double cell = std::max(total / static_cast<double>(sideCount), 4.0 * tol_);
-        std::unordered_map<long long, std::vector<std::int16_t>> cells;
-        const auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
-        const auto cellKey = [](long long i, long long j) { return i * 2654435761LL + j; };
-        for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n)
-            cells[cellKey(cellOf(x(static_cast<std::int16_t>(n))), cellOf(y(static_cast<std::int16_t>(n))))].push_back(static_cast<std::int16_t>(n));
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n) {
+            const auto k = static_cast<std::int16_t>(n);
+            x0 = std::min(x0, x(k)), x1 = std::max(x1, x(k)), y0 = std::min(y0, y(k)), y1 = std::max(y1, y(k));
+        }
+        SquareCells cells(x0, y0, x1, y1, cell);
+        for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n) {
+            const auto k = static_cast<std::int16_t>(n);
+            cells.Add(n, x(k), y(k), x(k), y(k));
+        }
         // A triangle whose corner lies on its opposite side (a sliver that
         // cutting lines crossing at a narrow angle leaves) is merged into the
         // element across that side: the sliver is dropped, and the element
@@ -108,18 +115,21 @@ public:
             merged_.insert({side, n});
             return true;
         };
+        std::size_t sideNumber = 0;
         sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
             const Side side{a, b};
-            const double length = std::hypot(x(b) - x(a), y(b) - y(a));
+            const double length = lengths[sideNumber++];
             if (!(length > 2.0 * tol_)) return;
-            for (long long i = cellOf(std::min(x(a), x(b)) - tol_); i <= cellOf(std::max(x(a), x(b)) + tol_); ++i)
-                for (long long j = cellOf(std::min(y(a), y(b)) - tol_); j <= cellOf(std::max(y(a), y(b)) + tol_); ++j) {
-                    const auto found = cells.find(cellKey(i, j));
-                    if (found == cells.end()) continue;
-                    for (const std::int16_t n : found->second) {
-                        if (n != a && n != b && liesOnSide(n, a, b) && takes(side, holders, n)) onSide_[side].push_back(n);
-                    }
-                }
+            // (A node on the side lies within the tolerance of its box.)
+            const double x0 = std::min(x(a), x(b)) - 2.0 * tol_, x1 = std::max(x(a), x(b)) + 2.0 * tol_;
+            const double y0 = std::min(y(a), y(b)) - 2.0 * tol_, y1 = std::max(y(a), y(b)) + 2.0 * tol_;
+            cells.Visit(std::min(x(a), x(b)) - tol_, std::min(y(a), y(b)) - tol_, std::max(x(a), x(b)) + tol_, std::max(y(a), y(b)) + tol_,
+                        [&](std::int32_t item) {
+                            const auto n = static_cast<std::int16_t>(item);
+                            if (n == a || n == b || x(n) < x0 || x(n) > x1 || y(n) < y0 || y(n) > y1) return false;
+                            if (liesOnSide(n, a, b, length) && takes(side, holders, n)) onSide_[side].push_back(n);
+                            return false;
+                        });
         });
         if (onSide_.empty()) return false;
         for (auto e = slivers.rbegin(); e != slivers.rend(); ++e) {
@@ -373,8 +383,9 @@ private:
 
     // Whether node n lies on the side from p to q within the tolerance,
     // farther than it from the side's ends (a node hanging there).
-    bool liesOnSide(std::int16_t n, std::int16_t p, std::int16_t q) const {
-        const double length = std::hypot(x(q) - x(p), y(q) - y(p));
+    bool liesOnSide(std::int16_t n, std::int16_t p, std::int16_t q) const { return liesOnSide(n, p, q, std::hypot(x(q) - x(p), y(q) - y(p))); }
+    // The same, given the side's length.
+    bool liesOnSide(std::int16_t n, std::int16_t p, std::int16_t q, double length) const {
         const double along = ((x(n) - x(p)) * (x(q) - x(p)) + (y(n) - y(p)) * (y(q) - y(p))) / length;
         return along > tol_ && along < length - tol_ && std::fabs(turn(p, q, n)) / length <= tol_;
     }

@@ -53,15 +53,28 @@ GridIndex nearestIndex(const halvex::SinglePoint& p) {
 class KeySnapper {
 public:
     KeySnapper() : g_(basGridBased()), at_(static_cast<std::size_t>(g_.KeyPointCount) + 1) {
-        for (std::int32_t k = 1; k <= g_.KeyPointCount; ++k) at_[static_cast<std::size_t>(k)] = nearestIndex(key(k));
+        for (std::int32_t k = 1; k <= g_.KeyPointCount; ++k) {
+            at_[static_cast<std::size_t>(k)] = nearestIndex(key(k));
+            keysAt_[cellKey(at(k))].push_back(k);
+        }
+        // The starts of the pieces by square cells of four times the
+        // tolerance (isBorderCorner).
+        const BasDelaunay& m = basDelaunay();
+        cornerCell_ = std::max(4.0 * static_cast<double>(KeyTolerance()), 1e-30);
+        const auto take = [this](const OutlinePiece& p) { corners_[pointCell(p.X1, p.Y1, 0, 0)].push_back({p.X1, p.Y1}); };
+        for (std::int32_t p = 1; p <= m.MeshOutlineCount; ++p) take(m.MeshOutline[static_cast<std::size_t>(p)]);
+        for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o)
+            for (std::int32_t p = 1; p <= m.MeshOpeningPieceCount[static_cast<std::size_t>(o)]; ++p)
+                take(m.MeshOpenings[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
     }
 
     // Two input keys on one grid point: the farther one moves next to the
     // other, on its side, where no input key stands.
     void separateInputKeys() {
         for (std::int32_t k = 2; k <= g_.InputKeyCount; ++k) {
-            for (std::int32_t m = 1; m < k; ++m) {
-                if (!(at(m) == at(k))) continue;
+            // The keys before k on k's grid point, in order (k's grid point
+            // as it stands when each is met).
+            for (std::int32_t m = nextAt(at(k), 0, k); m != 0; m = nextAt(at(k), m, k)) {
                 const halvex::SinglePoint p = gridPoint(at(k).gx, at(k).gy);
                 const bool kMoves = distance(key(k), p) >= distance(key(m), p);
                 moveBeside(kMoves ? k : m, kMoves ? m : k, 1, g_.InputKeyCount);
@@ -80,8 +93,9 @@ public:
             if (isBorderCorner(k)) continue;
             const halvex::SinglePoint p = gridPoint(at(k).gx, at(k).gy);
             if (distance(key(k), p) < tol) continue;
-            for (std::int32_t c = g_.InputKeyCount + 1; c <= g_.KeyPointCount; ++c) {
-                if (!(at(c) == at(k)) || distance(key(c), p) >= tol) continue;
+            for (std::int32_t c = nextAt(at(k), g_.InputKeyCount, g_.KeyPointCount + 1); c != 0;
+                 c = nextAt(at(k), c, g_.KeyPointCount + 1)) {
+                if (distance(key(c), p) >= tol) continue;
                 moveBeside(k, c, 1, g_.KeyPointCount);
                 break;
             }
@@ -94,8 +108,7 @@ public:
     void separateCrossingKeys() {
         const float tol = KeyTolerance();
         for (std::int32_t i = g_.InputKeyCount + 1; i <= g_.KeyPointCount; ++i) {
-            for (std::int32_t j = i + 1; j <= g_.KeyPointCount; ++j) {
-                if (!(at(i) == at(j))) continue;
+            for (std::int32_t j = nextAt(at(i), i, g_.KeyPointCount + 1); j != 0; j = nextAt(at(i), j, g_.KeyPointCount + 1)) {
                 const GridIndex shared = at(i);
                 const halvex::SinglePoint p = gridPoint(shared.gx, shared.gy);
                 const std::int32_t mover = distance(key(i), p) > distance(key(j), p) ? i : j;
@@ -107,7 +120,7 @@ public:
                     candidate.gy += q.Y > p.Y ? 1 : -1;
                 if (!inGrid(candidate)) continue;
                 if (heldByKey(candidate, g_.InputKeyCount + 1, g_.KeyPointCount)) continue;
-                at_[static_cast<std::size_t>(mover)] = candidate;
+                setAt(mover, candidate);
             }
         }
     }
@@ -201,7 +214,7 @@ private:
         }
         for (std::size_t c = 0; c < count; ++c) {
             if (inGrid(candidates[c]) && !heldByKey(candidates[c], first, last)) {
-                at_[static_cast<std::size_t>(mover)] = candidates[c];
+                setAt(mover, candidates[c]);
                 return;
             }
         }
@@ -209,25 +222,49 @@ private:
 
     // Whether key k stands for a corner of the outline or of an opening.
     bool isBorderCorner(std::int32_t k) const {
-        const BasDelaunay& m = basDelaunay();
         const float tol = KeyTolerance();
-        const auto at = [&](const OutlinePiece& p) { return CloserThan(p.X1, key(k).X, tol) && CloserThan(p.Y1, key(k).Y, tol); };
-        for (std::int32_t p = 1; p <= m.MeshOutlineCount; ++p)
-            if (at(m.MeshOutline[static_cast<std::size_t>(p)])) return true;
-        for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o)
-            for (std::int32_t p = 1; p <= m.MeshOpeningPieceCount[static_cast<std::size_t>(o)]; ++p)
-                if (at(m.MeshOpenings[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)])) return true;
+        const halvex::SinglePoint& q = key(k);
+        for (std::int64_t di = -1; di <= 1; ++di)
+            for (std::int64_t dj = -1; dj <= 1; ++dj) {
+                const auto found = corners_.find(pointCell(q.X, q.Y, di, dj));
+                if (found == corners_.end()) continue;
+                for (const halvex::SinglePoint& p : found->second)
+                    if (CloserThan(p.X, q.X, tol) && CloserThan(p.Y, q.Y, tol)) return true;
+            }
         return false;
+    }
+
+    // The key of the cell of (x, y) moved by (di, dj) cells.
+    std::int64_t pointCell(float x, float y, std::int64_t di, std::int64_t dj) const {
+        const auto cellOf = [this](float v) {
+            const double c = std::floor(static_cast<double>(v) / cornerCell_);
+            return c == c ? static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
+        };
+        return (cellOf(x) + di) * 2654435761LL + cellOf(y) + dj;
+    }
+
+    // The grid point of key k becomes `where`.
+    void setAt(std::int32_t k, const GridIndex& where) {
+        std::vector<std::int32_t>& from = keysAt_[cellKey(at(k))];
+        from.erase(std::find(from.begin(), from.end(), k));
+        std::vector<std::int32_t>& to = keysAt_[cellKey(where)];
+        to.insert(std::lower_bound(to.begin(), to.end(), k), k);
+        at_[static_cast<std::size_t>(k)] = where;
+    }
+
+    // The first key after `after` and before `before` at the grid point, 0
+    // when there is none.
+    std::int32_t nextAt(const GridIndex& where, std::int32_t after, std::int32_t before) const {
+        const auto found = keysAt_.find(cellKey(where));
+        if (found == keysAt_.end()) return 0;
+        const auto next = std::upper_bound(found->second.begin(), found->second.end(), after);
+        return next != found->second.end() && *next < before ? *next : 0;
     }
 
     const halvex::SinglePoint& key(std::int32_t k) const { return g_.KeyPoints[static_cast<std::size_t>(k)]; }
     const GridIndex& at(std::int32_t k) const { return at_[static_cast<std::size_t>(k)]; }
 
-    bool heldByKey(const GridIndex& where, std::int32_t first, std::int32_t last) const {
-        for (std::int32_t k = first; k <= last; ++k)
-            if (at(k) == where) return true;
-        return false;
-    }
+    bool heldByKey(const GridIndex& where, std::int32_t first, std::int32_t last) const { return nextAt(where, first - 1, last + 1) != 0; }
 
     static double spacingAround(const std::vector<float>& spacing, std::int32_t intervals, std::int32_t line) {
         return static_cast<double>(spacing[static_cast<std::size_t>(std::clamp(line, 1, intervals))]);
@@ -239,6 +276,9 @@ private:
 
     BasGridBased& g_;
     std::vector<GridIndex> at_;  // grid point of each key, 1..KeyPointCount
+    std::unordered_map<std::int64_t, std::vector<std::int32_t>> keysAt_;  // the keys at each grid point, ascending
+    double cornerCell_ = 1.0;
+    std::unordered_map<std::int64_t, std::vector<halvex::SinglePoint>> corners_;
 };
 
 }  // namespace
@@ -264,6 +304,7 @@ bool PlaceGridNodes() {
     BasDelaunay& m = basDelaunay();
     BasGridBased& g = basGridBased();
     const bool checkerboard = declar().MeshType == 4;
+    const float u = UnitFactor();  // (constant during the pass)
     mesher::SetProgressMax(static_cast<std::int64_t>(g.GridIntervalsY) + 1);
     for (std::int32_t j = 1; j <= g.GridIntervalsY + 1; ++j) {
         for (std::int32_t i = 1; i <= g.GridIntervalsX + 1; ++i) {
@@ -271,7 +312,6 @@ bool PlaceGridNodes() {
             if (g.GridPointUsed(i, j) == 1) continue;  // a key node stands here
             const float x = g.GridLineX[static_cast<std::size_t>(i)];
             const float y = g.GridLineY[static_cast<std::size_t>(j)];
-            const float u = UnitFactor();
             const halvex::POINTAPI at = RegionPoint(x, y, u);
             if (!InsideSlabRegions(at.X, at.Y)) continue;
             const std::int16_t n = AppendMeshNode();

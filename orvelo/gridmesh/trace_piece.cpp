@@ -60,6 +60,21 @@ public:
         const std::vector<float>& spacing = g.GridSpacingY;
         float y = line[1];
         const float end = std::max({piece_.Y1, piece_.Y2, line[static_cast<std::size_t>(n) + 1]});
+        if (end == line[static_cast<std::size_t>(n) + 1]) {
+            // The piece within the grid: the sweep's values are the grid's
+            // own, and only those over the piece can cross it.
+            static SweepValues values;
+            const std::vector<float>& at = values.of(line, spacing, n, 0.05f, true);
+            const auto [low, high] = straight_ ? std::pair<double, double>{std::min(piece_.Y1, piece_.Y2), std::max(piece_.Y1, piece_.Y2)}
+                                               : std::pair<double, double>{piece_.YC - radius_, piece_.YC + radius_};
+            const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
+            // (A stop is asked for at every line, as the sweep steps.)
+            for (const float v : at) {
+                if (v >= from && v <= to) crossingsAtY(v);
+                if (mesher::StopRequested(false)) return false;
+            }
+            return true;
+        }
         for (;;) {
             crossingsAtY(y);
             const bool more = step(y, static_cast<std::int32_t>(FindGridIntervalY(y)), n, line, spacing, 0.05f);
@@ -76,6 +91,19 @@ public:
         const std::vector<float>& spacing = g.GridSpacingX;
         float x = line[1];
         const float end = std::max({piece_.X1, piece_.X2, line[static_cast<std::size_t>(n) + 1]});
+        if (end == line[static_cast<std::size_t>(n) + 1]) {
+            static SweepValues values;
+            const std::vector<float>& at = values.of(line, spacing, n, 0.01f, false);
+            const auto [low, high] = straight_ ? std::pair<double, double>{std::min(piece_.X1, piece_.X2), std::max(piece_.X1, piece_.X2)}
+                                               : std::pair<double, double>{piece_.XC - radius_, piece_.XC + radius_};
+            const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
+            // (A stop is asked for at every line, as the sweep steps.)
+            for (const float v : at) {
+                if (v >= from && v <= to) crossingsAtX(v);
+                if (mesher::StopRequested(false)) return false;
+            }
+            return true;
+        }
         for (;;) {
             crossingsAtX(x);
             const bool more = step(x, static_cast<std::int32_t>(FindGridIntervalX(x)), n, line, spacing, 0.01f);
@@ -87,6 +115,30 @@ public:
     std::vector<Crossing>& crossings() { return crossings_; }
 
 private:
+    // The values a sweep over grid lines ending at the last line takes, in
+    // order (the same for every piece): made once per grid.
+    class SweepValues {
+    public:
+        const std::vector<float>& of(const std::vector<float>& line, const std::vector<float>& spacing, std::int32_t n, float threshold, bool alongY) {
+            if (line == line_ && spacing == spacing_ && n == n_) return values_;
+            values_.clear();
+            line_.clear();
+            const float end = line[static_cast<std::size_t>(n) + 1];
+            float v = line[1];
+            for (;;) {
+                values_.push_back(v);
+                const bool more = step(v, static_cast<std::int32_t>(alongY ? FindGridIntervalY(v) : FindGridIntervalX(v)), n, line, spacing, threshold);
+                if (!more || end - v <= 0.05f * spacing[static_cast<std::size_t>(n)]) break;
+            }
+            line_ = line, spacing_ = spacing, n_ = n;
+            return values_;
+        }
+
+    private:
+        std::vector<float> line_, spacing_, values_;
+        std::int32_t n_ = -1;
+    };
+
     // Moves v from its grid line to the next one: v already standing (within
     // threshold x the spacing) at the upper line of its interval i takes the
     // spacing of interval i + 1. At the last line there is none: false, the
