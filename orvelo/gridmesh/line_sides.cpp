@@ -12,6 +12,7 @@
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/fill_leftover.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
@@ -87,8 +88,18 @@ public:
         std::unordered_map<long long, std::vector<std::int16_t>> cells;
         const auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
         const auto cellKey = [](long long i, long long j) { return i * 2654435761LL + j; };
+        // (A grid node that no element uses hangs nowhere: the band left it
+        // out, and it is dropped with the net's unused nodes. Key nodes, a
+        // single point among them, and the nodes the band put on a side of
+        // the net do hang there.)
+        const std::vector<bool> used = usedNodes();
+        const BasGridBased& g = basGridBased();
+        std::int16_t lastGridNode = g.KeyNodeCount;
+        for (std::int32_t iy = 0; iy <= g.GridNodeNumber.maxY(); ++iy)
+            for (std::int32_t ix = 0; ix <= g.GridNodeNumber.maxX(); ++ix) lastGridNode = std::max(lastGridNode, g.GridNodeNumber(ix, iy));
         for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n)
-            cells[cellKey(cellOf(x(static_cast<std::int16_t>(n))), cellOf(y(static_cast<std::int16_t>(n))))].push_back(static_cast<std::int16_t>(n));
+            if (used[static_cast<std::size_t>(n)] || n <= g.KeyNodeCount || n > lastGridNode)
+                cells[cellKey(cellOf(x(static_cast<std::int16_t>(n))), cellOf(y(static_cast<std::int16_t>(n))))].push_back(static_cast<std::int16_t>(n));
         // A triangle whose corner lies on its opposite side (a sliver that
         // cutting lines crossing at a narrow angle leaves) is merged into the
         // element across that side: the sliver is dropped, and the element
