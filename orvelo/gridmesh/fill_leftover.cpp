@@ -577,10 +577,24 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
                                                     m.MeshNodeX[static_cast<std::size_t>(b)], m.MeshNodeY[static_cast<std::size_t>(b)]))
             besideBare[static_cast<std::size_t>(holders[0])] = true;
     });
+    // A quadrilateral over an opening whose corners lie on it (an opening
+    // smaller than a cell): the centre of a triangle of three of its
+    // corners lies off the slab.
+    const auto overOpening = [&m](const NetElement& t) {
+        if (t.CornerCount != 4) return false;
+        for (std::size_t skip = 1; skip <= 4; ++skip) {
+            double cx = 0.0, cy = 0.0;
+            for (std::size_t k = 1; k <= 4; ++k)
+                if (k != skip) cx += m.MeshNodeX[static_cast<std::size_t>(t.Node[k])] / 3.0, cy += m.MeshNodeY[static_cast<std::size_t>(t.Node[k])] / 3.0;
+            if (!InsideSlabPieces(cx, cy)) return true;
+        }
+        return false;
+    };
     std::size_t count = 0;
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-        if (besideBare[static_cast<std::size_t>(e)] || smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin)
-            drop[static_cast<std::size_t>(e)] = true, ++count;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        if (besideBare[static_cast<std::size_t>(e)] || smallestAngle(m, t) < thin || overOpening(t)) drop[static_cast<std::size_t>(e)] = true, ++count;
+    }
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
         if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
             drop[static_cast<std::size_t>(e)] = true, ++count;
@@ -681,7 +695,18 @@ bool FillLeftoverParts() {
         EdgeList rows(1);
         for (const auto& [side, count] : rowCount)
             if (count % 2 == 1) rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
-        if (rows.size() == 1) return true;  // the net covers the slab
+        if (rows.size() == 1) {  // the net covers the slab
+            // A node no element uses lying on a side of it (a key the
+            // pattern left out) would hang there: the side's elements join
+            // the band.
+            if (sidesWithPoints.empty() || round >= 8) return true;
+            std::unordered_set<std::uint32_t> divided;
+            for (const std::size_t side : sidesWithPoints)
+                divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
+            markHolders(m, divided, drop);
+            removeElements(m, drop);
+            continue;
+        }
         if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
             rt::raise(6, "The grid-based net would have more than 32767 nodes.");
 
