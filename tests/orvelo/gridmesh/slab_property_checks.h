@@ -493,8 +493,19 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
         }
         bool fits = true;
         for (const auto& p : SlabBorder::trace(opening)) fits = fits && clear(p[0], p[1], clearance);
-        for (const auto& other : border.openings)  // no opening inside another
-            fits = fits && !inTraces({SlabBorder::trace(opening)}, other[0].X1, other[0].Y1, clearance);
+        for (const auto& other : border.openings)  // no opening inside another or crossing it
+            for (const auto& q : SlabBorder::trace(other)) fits = fits && !inTraces({SlabBorder::trace(opening)}, q[0], q[1], clearance);
+        for (const auto& other : border.openings) {
+            const Trace a = SlabBorder::trace(opening), b = SlabBorder::trace(other);
+            for (std::size_t i = 0; i < a.size() && fits; ++i)
+                for (std::size_t j = 0; j < b.size() && fits; ++j) {
+                    const auto &p = a[i], &q = a[(i + 1) % a.size()], &u = b[j], &v = b[(j + 1) % b.size()];
+                    const auto side = [](const std::array<double, 2>& o, const std::array<double, 2>& d, const std::array<double, 2>& r) {
+                        return (d[0] - o[0]) * (r[1] - o[1]) - (d[1] - o[1]) * (r[0] - o[0]);
+                    };
+                    fits = (side(p, q, u) > 0.0) == (side(p, q, v) > 0.0) || (side(u, v, p) > 0.0) == (side(u, v, q) > 0.0);
+                }
+        }
         if (!fits) continue;
         slab.openings.push_back(opening);
         border.openings = slab.openings;
