@@ -514,10 +514,10 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
         }
         bool fits = true;
         for (const auto& p : SlabBorder::trace(opening)) fits = fits && clear(p[0], p[1], clearance);
-        for (const auto& other : border.openings)  // no opening inside another or crossing it
+        for (const auto& other : border.openings)  // no opening inside another
             for (const auto& q : SlabBorder::trace(other)) fits = fits && !inTraces({SlabBorder::trace(opening)}, q[0], q[1], clearance);
-        for (const auto& other : border.openings) {
-            const Trace a = SlabBorder::trace(opening), b = SlabBorder::trace(other);
+        for (const Trace& b : tracesOf(border)) {  // nor across another or the outline
+            const Trace a = SlabBorder::trace(opening);
             for (std::size_t i = 0; i < a.size() && fits; ++i)
                 for (std::size_t j = 0; j < b.size() && fits; ++j) {
                     const auto &p = a[i], &q = a[(i + 1) % a.size()], &u = b[j], &v = b[(j + 1) % b.size()];
