@@ -166,9 +166,10 @@ class LocalFloor {
 public:
     static constexpr double kGrading = 0.35;
     // A constant-size refinement's floor near short sides stays at or above
-    // this many coincidence tolerances: a triangle it leaves bad then holds
-    // no corner within the tolerance of its opposite side.
-    static constexpr double kLeastInTolerances = 4.0;
+    // this many coincidence tolerances: nearer, the refinement puts nodes a
+    // tolerance or two apart, around which the grid-based net's hanging
+    // nodes cannot be joined.
+    static constexpr double kLeastInTolerances = 6.0;
 
     LocalFloor(const BasDelaunay& m, float rmin, double tol, bool shortRows)
         : rmin_(rmin), least_(shortRows ? std::min<double>(rmin, kLeastInTolerances * tol) : 0.0) {
