@@ -146,8 +146,15 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
         if (arc) {
             const double middle = (p.Direction ? low + (high - low) / 2.0 : high - (high - low) / 2.0) * M_PI / 180.0;
             const double inwards = radius - std::min(0.25 * radius, std::max(8.0 * tol, 1e-3 * radius));
+            const double halfTolerance = 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI;
             if (!InsideSlabPieces(p.XC + inwards * std::cos(middle), p.YC + inwards * std::sin(middle)))
-                arcStep = std::min(arcStepDeg, 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI);
+                arcStep = std::min(arcStepDeg, halfTolerance);
+            // No chord of a small arc shorter than four tolerances where one
+            // of that length stays within half the tolerance of the arc:
+            // points a tolerance or two apart would leave triangles that
+            // the hanging-node joins cannot divide.
+            const double fourTolerances = radius > 2.0 * tol ? 2.0 * std::asin(2.0 * tol / radius) * 180.0 / M_PI : 180.0;
+            arcStep = std::max(arcStep, std::min(fourTolerances, halfTolerance));
         }
         std::size_t previous = start;
         for (std::size_t c = 1; c < chain.size(); ++c) {
