@@ -169,7 +169,7 @@ public:
     // this many coincidence tolerances: nearer, the refinement puts nodes a
     // tolerance or two apart, around which the grid-based net's hanging
     // nodes cannot be joined.
-    static constexpr double kLeastInTolerances = 6.0;
+    static constexpr double kLeastInTolerances = 4.0;
 
     LocalFloor(const BasDelaunay& m, float rmin, double tol, bool shortRows)
         : rmin_(rmin), least_(shortRows ? std::min<double>(rmin, kLeastInTolerances * tol) : 0.0) {
