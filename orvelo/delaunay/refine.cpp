@@ -165,8 +165,14 @@ private:
 class LocalFloor {
 public:
     static constexpr double kGrading = 0.35;
+    // A constant-size refinement's floor near short sides stays at or above
+    // this many coincidence tolerances: nearer, the refinement puts nodes a
+    // tolerance or two apart, around which the grid-based net's hanging
+    // nodes cannot be joined.
+    static constexpr double kLeastInTolerances = 4.0;
 
-    LocalFloor(const BasDelaunay& m, float rmin, double tol) : rmin_(rmin) {
+    LocalFloor(const BasDelaunay& m, float rmin, double tol, bool shortRows)
+        : rmin_(rmin), least_(shortRows ? std::min<double>(rmin, kLeastInTolerances * tol) : 0.0) {
         const double reach = rmin / kGrading;
         auto rows = [&](const EdgeList& list, std::int16_t count, std::size_t node, double x, double y, double& gap) {
             for (std::size_t h = 1; h <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) && h < list.size(); ++h) {
@@ -205,6 +211,21 @@ public:
             others(x, y, gap);
             if (gap < reach) spots_.push_back({x, y, std::max(gap, tol)});
         }
+        // (With shortRows, a constant-size refinement's: the floor near a
+        // constraint side shorter than the floor's reach follows its length
+        // too, so the triangles on a chord of a small arc, which the floor
+        // would leave as the division made them, are refined.)
+        if (shortRows) {
+            for (const auto* list : {&m.BoundaryEdges, &m.ConstraintEdges}) {
+                const std::int16_t count = list == &m.BoundaryEdges ? m.BoundaryEdgeCount : m.ConstraintEdgeCount;
+                for (std::size_t h = 1; h <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) && h < list->size(); ++h) {
+                    const std::size_t a = static_cast<std::size_t>((*list)[h][0]), b = static_cast<std::size_t>((*list)[h][1]);
+                    const double length = std::hypot(static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[a], static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[a]);
+                    if (!(length < reach)) continue;
+                    for (const std::size_t n : {a, b}) spots_.push_back({m.MeshNodeX[n], m.MeshNodeY[n], std::max(length, tol)});
+                }
+            }
+        }
         std::sort(spots_.begin(), spots_.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });
     }
     bool empty() const { return spots_.empty(); }
@@ -218,7 +239,7 @@ public:
             for (; it != spots_.end() && it->x <= x + reach; ++it)
                 floor = std::min(floor, kGrading * (it->gap + std::hypot(x - it->x, y - it->y)));
         }
-        return static_cast<float>(floor);
+        return static_cast<float>(std::max(floor, least_));
     }
 
 private:
@@ -226,6 +247,7 @@ private:
         double x, y, gap;
     };
     double rmin_;
+    double least_;  // (a constant-size refinement's floor stays above a few tolerances)
     std::vector<Spot> spots_;
 };
 
@@ -451,7 +473,7 @@ void refineGeneration(float constantSize) {
         }
         made.clear();
     };
-    const LocalFloor localFloor(m, rmin, tol);
+    const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f);
     sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
     unsettle();
     m.Links.DeferCircles = false;

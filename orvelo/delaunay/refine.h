@@ -43,8 +43,12 @@ void RefineMeshQuality(std::int16_t mode);
 
 // `RefineMeshQuality` in generation mode with one target size everywhere
 // (a triangle is bad when its circumradius exceeds rmin and it has an angle
-// below theta or a circumradius above `size`): no size field is read. The
-// grid-based generator meshes the border band of its nets so.
+// below theta or a circumradius above `size`): no size field is read.
+// Besides the single points' floor, the floor near a constraint side shorter
+// than rmin / 0.35 follows that side: 0.35 times its length plus the
+// distance from its end, never below four coincidence tolerances (nor
+// above rmin), so the triangles on the chords of a small arc are refined
+// too. The grid-based generator meshes the border band of its nets so.
 void RefineMeshQualityToSize(float size);
 
 }  // namespace orvelo

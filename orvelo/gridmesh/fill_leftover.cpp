@@ -151,8 +151,15 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
         if (arc) {
             const double middle = (p.Direction ? low + (high - low) / 2.0 : high - (high - low) / 2.0) * M_PI / 180.0;
             const double inwards = radius - std::min(0.25 * radius, std::max(8.0 * tol, 1e-3 * radius));
+            const double halfTolerance = 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI;
             if (!InsideSlabPieces(p.XC + inwards * std::cos(middle), p.YC + inwards * std::sin(middle)))
-                arcStep = std::min(arcStepDeg, 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI);
+                arcStep = std::min(arcStepDeg, halfTolerance);
+            // No chord of a small arc shorter than four tolerances where one
+            // of that length stays within half the tolerance of the arc:
+            // points a tolerance or two apart would leave triangles that
+            // the hanging-node joins cannot divide.
+            const double fourTolerances = radius > 2.0 * tol ? 2.0 * std::asin(2.0 * tol / radius) * 180.0 / M_PI : 180.0;
+            arcStep = std::max(arcStep, std::min(fourTolerances, halfTolerance));
         }
         std::size_t previous = start;
         for (std::size_t c = 1; c < chain.size(); ++c) {
@@ -551,11 +558,26 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
                                                     m.MeshNodeX[static_cast<std::size_t>(b)], m.MeshNodeY[static_cast<std::size_t>(b)]))
             besideBare[static_cast<std::size_t>(holders[0])] = true;
     });
+    // A quadrilateral over an opening whose corners lie on it (an opening
+    // smaller than a cell): the centre of a triangle of three of its
+    // corners lies off the slab.
+    const auto overOpening = [&m](const NetElement& t) {
+        if (t.CornerCount != 4) return false;
+        for (std::size_t skip = 1; skip <= 4; ++skip) {
+            double cx = 0.0, cy = 0.0;
+            for (std::size_t k = 1; k <= 4; ++k)
+                if (k != skip) cx += m.MeshNodeX[static_cast<std::size_t>(t.Node[k])] / 3.0, cy += m.MeshNodeY[static_cast<std::size_t>(t.Node[k])] / 3.0;
+            if (!InsideSlabPieces(cx, cy)) return true;
+        }
+        return false;
+    };
     std::size_t count = 0;
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, m.MeshElementList[static_cast<std::size_t>(e)], thinLimit) &&
-                                                        smallestAngle(m, m.MeshElementList[static_cast<std::size_t>(e)]) < thin))
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, t, thinLimit) && smallestAngle(m, t) < thin) ||
+            overOpening(t))
             drop[static_cast<std::size_t>(e)] = true, ++count;
+    }
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
         if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
             drop[static_cast<std::size_t>(e)] = true, ++count;
@@ -656,7 +678,18 @@ bool FillLeftoverParts() {
         EdgeList rows(1);
         for (const auto& [side, count] : rowCount)
             if (count % 2 == 1) rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
-        if (rows.size() == 1) return true;  // the net covers the slab
+        if (rows.size() == 1) {  // the net covers the slab
+            // A node no element uses lying on a side of it (a key the
+            // pattern left out) would hang there: the side's elements join
+            // the band.
+            if (sidesWithPoints.empty() || round >= 8) return true;
+            std::unordered_set<std::uint32_t> divided;
+            for (const std::size_t side : sidesWithPoints)
+                divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
+            markHolders(m, divided, drop);
+            removeElements(m, drop);
+            continue;
+        }
         if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
             rt::raise(6, "The grid-based net would have more than 32767 nodes.");
 

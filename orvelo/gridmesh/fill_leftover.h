@@ -18,7 +18,9 @@
 //    points, grid nodes of empty cells), and the border of the slab: the
 //    ends of every outline and opening piece, the nodes lying on a piece
 //    (within the coincidence tolerance), and points along an arc no more
-//    than 1/8 of a quarter turn apart where no node is nearer;
+//    than 1/8 of a quarter turn apart where no node is nearer (on a small
+//    arc no chord shorter than four tolerances where half a tolerance
+//    off the arc allows it);
 //  - the rows are the net's border sides and the border's segments between
 //    those points, a side that is both (the net reaches the border there)
 //    left out, so that by the even-odd rule the parts between the two

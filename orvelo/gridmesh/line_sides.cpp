@@ -12,6 +12,7 @@
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/fill_leftover.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
@@ -86,6 +87,18 @@ public:
         if (sideCount == 0) return false;
         // The nodes by cells of the mean side length.
         const double cell = std::max(total / static_cast<double>(sideCount), 4.0 * tol_);
+        // (A grid node that no element uses hangs nowhere: the band left it
+        // out, and it is dropped with the net's unused nodes. Key nodes, a
+        // single point among them, and the nodes the band put on a side of
+        // the net do hang there.)
+        const std::vector<bool> used = usedNodes();
+        const BasGridBased& g = basGridBased();
+        std::int16_t lastGridNode = g.KeyNodeCount;
+        for (std::int32_t iy = 0; iy <= g.GridNodeNumber.maxY(); ++iy)
+            for (std::int32_t ix = 0; ix <= g.GridNodeNumber.maxX(); ++ix) lastGridNode = std::max(lastGridNode, g.GridNodeNumber(ix, iy));
+        const auto hangs = [&](std::int32_t n) {
+            return used[static_cast<std::size_t>(n)] || n <= g.KeyNodeCount || n > lastGridNode;
+        };
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n) {
             const auto k = static_cast<std::int16_t>(n);
@@ -94,7 +107,7 @@ public:
         SquareCells cells(x0, y0, x1, y1, cell);
         for (std::int32_t n = 1; n <= m_.MeshNodeCount; ++n) {
             const auto k = static_cast<std::int16_t>(n);
-            cells.Add(n, x(k), y(k), x(k), y(k));
+            if (hangs(n)) cells.Add(n, x(k), y(k), x(k), y(k));
         }
         // A triangle whose corner lies on its opposite side (a sliver that
         // cutting lines crossing at a narrow angle leaves) is merged into the

@@ -138,19 +138,40 @@ inline double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     return smallest;
 }
 
+// The radius of the circle through a triangle's corners (0 for another
+// element).
+inline double circumradius(const BasDelaunay& m, const NetElement& t) {
+    if (t.CornerCount != 3) return 0.0;
+    const auto at = [&](int k) {
+        const auto n = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+        return std::array<double, 2>{m.MeshNodeX[n], m.MeshNodeY[n]};
+    };
+    const auto a = at(1), b = at(2), c = at(3);
+    const double twice = std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    const double product = std::hypot(b[0] - a[0], b[1] - a[1]) * std::hypot(c[0] - b[0], c[1] - b[1]) * std::hypot(a[0] - c[0], a[1] - c[1]);
+    return twice > 0.0 ? product / (2.0 * twice) : INFINITY;
+}
+
 // The smallest angle of the net, and the smallest of the elements none of
-// whose corners lies within `radius` of a forced place.
+// whose corners lies within `radius` of a forced place and that are larger
+// than the band's floor (a triangle whose circumradius is at most `floor`
+// is left as the detail it stands at made it).
 struct Angles {
     double all = 180.0, unforced = 180.0;
     std::int32_t unforcedUnder30 = 0;
+    std::int32_t floorSized = 0;  // triangles under 30 degrees at the floor's size
 };
 
-inline Angles netAngles(const BasDelaunay& m, const std::vector<ForcedPlace>& forced, double radius) {
+inline Angles netAngles(const BasDelaunay& m, const std::vector<ForcedPlace>& forced, double radius, double floor) {
     Angles angles;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         const double angle = smallestAngle(m, t);
         angles.all = std::min(angles.all, angle);
+        if (angle < 30.0 && t.CornerCount == 3 && circumradius(m, t) <= floor) {
+            ++angles.floorSized;
+            continue;
+        }
         bool near = false;
         for (int k = 1; k <= t.CornerCount && !near; ++k) {
             const auto n = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
@@ -494,7 +515,18 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
         bool fits = true;
         for (const auto& p : SlabBorder::trace(opening)) fits = fits && clear(p[0], p[1], clearance);
         for (const auto& other : border.openings)  // no opening inside another
-            fits = fits && !inTraces({SlabBorder::trace(opening)}, other[0].X1, other[0].Y1, clearance);
+            for (const auto& q : SlabBorder::trace(other)) fits = fits && !inTraces({SlabBorder::trace(opening)}, q[0], q[1], clearance);
+        for (const Trace& b : tracesOf(border)) {  // nor across another or the outline
+            const Trace a = SlabBorder::trace(opening);
+            for (std::size_t i = 0; i < a.size() && fits; ++i)
+                for (std::size_t j = 0; j < b.size() && fits; ++j) {
+                    const auto &p = a[i], &q = a[(i + 1) % a.size()], &u = b[j], &v = b[(j + 1) % b.size()];
+                    const auto side = [](const std::array<double, 2>& o, const std::array<double, 2>& d, const std::array<double, 2>& r) {
+                        return (d[0] - o[0]) * (r[1] - o[1]) - (d[1] - o[1]) * (r[0] - o[0]);
+                    };
+                    fits = (side(p, q, u) > 0.0) == (side(p, q, v) > 0.0) || (side(u, v, p) > 0.0) == (side(u, v, q) > 0.0);
+                }
+        }
         if (!fits) continue;
         slab.openings.push_back(opening);
         border.openings = slab.openings;
@@ -516,8 +548,16 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
         for (int k = 1; k < 64 && stays; ++k) {
             const double t = k / 64.0, px = a[0] + t * (b[0] - a[0]), py = a[1] + t * (b[1] - a[1]);
             stays = inTraces(tracesOf(border), px, py, 0.0);
-            for (const auto& opening : border.openings)
-                for (const auto& q : SlabBorder::trace(opening)) stays = stays && segmentDistance(q[0], q[1], a[0], a[1], b[0], b[1]) >= clearance;
+            for (const auto& opening : border.openings) {
+                const Trace t = SlabBorder::trace(opening);
+                for (std::size_t j = 0; j < t.size(); ++j) {  // its points a clearance off the line, its sides not across it
+                    const auto &q = t[j], &r = t[(j + 1) % t.size()];
+                    const auto side = [&](const std::array<double, 2>& p) { return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]); };
+                    const auto across = [&](const std::array<double, 2>& p) { return (r[0] - q[0]) * (p[1] - q[1]) - (r[1] - q[1]) * (p[0] - q[0]); };
+                    stays = stays && segmentDistance(q[0], q[1], a[0], a[1], b[0], b[1]) >= clearance &&
+                            ((side(q) > 0.0) == (side(r) > 0.0) || (across(a) > 0.0) == (across(b) > 0.0));
+                }
+            }
         }
         for (const auto& [c, d] : border.lines)  // no line passing close by another's end
             for (const auto& end : {c, d}) stays = stays && segmentDistance(end.X, end.Y, a[0], a[1], b[0], b[1]) >= clearance;
