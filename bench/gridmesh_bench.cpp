@@ -128,7 +128,12 @@ void GridBasedNetOfRoundOutline(benchmark::State& state) {
         state.PauseTiming();
         installRoundSlab(pieces, arcs);
         state.ResumeTiming();
-        orvelo::GenerateGridBasedMesh();
+        try {
+            orvelo::GenerateGridBasedMesh();
+        } catch (const rt::RuntimeError& e) {  // more elements than a net may hold
+            state.SkipWithError(e.description().c_str());
+            return;
+        }
     }
     const auto elements = orvelo::basDelaunay().MeshElementCount;
     state.counters["triangles"] = elements;
