@@ -376,8 +376,9 @@ double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
         std::vector<std::size_t> run = {i};
         std::vector<std::size_t> points = {sides[i].first, sides[i].second};
         const auto straight = [&](std::size_t from, std::size_t to) {
-            const auto [fx, fy] = at(from);
-            const auto [tx, ty] = at(to);
+            const auto f = at(from);
+            const auto t = at(to);
+            const double fx = f.first, fy = f.second, tx = t.first, ty = t.second;  // (no capture of bindings)
             return std::all_of(points.begin(), points.end(), [&](std::size_t n) {
                 const auto [x, y] = at(n);
                 return segmentDistance(fx, fy, tx, ty, x, y) <= tol;
