@@ -513,7 +513,13 @@ EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
             const double cross = bx * dy - by * dx;
             if (cross == 0.0) continue;
             const double s = ((cx - ax) * dy - (cy - ay) * dx) / cross, u = ((cx - ax) * by - (cy - ay) * bx) / cross;
-            if (s > 0.0 && s < 1.0 && u > 0.0 && u < 1.0) points.add(static_cast<float>(ax + s * bx), static_cast<float>(ay + s * by), 0, true);
+            if (!(s > 0.0 && s < 1.0 && u > 0.0 && u < 1.0)) continue;
+            // A point within two tolerances of the crossing (the key node of
+            // the crossing, which the snapping may have moved a little)
+            // stands for it: a second point beside it would leave the band
+            // triangles without area between them, and the line a gap.
+            if (points.find(ax + s * bx, ay + s * by, 2.0 * tol) < 0)
+                points.add(static_cast<float>(ax + s * bx), static_cast<float>(ay + s * by), 0, true);
         }
     for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l) {
         const double ax = m.MeshLineStart[l].X, ay = m.MeshLineStart[l].Y, bx = m.MeshLineEnd[l].X - ax, by = m.MeshLineEnd[l].Y - ay;
