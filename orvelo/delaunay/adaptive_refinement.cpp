@@ -694,9 +694,16 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
     if (border.empty()) return;
     const double tol = CoincidenceTolerance();
     PlaneCells nodes(total > 0.0 ? total / static_cast<double>(border.size()) : 1.0, tol);
+    // (Only the cells the border sides reach hold their nodes.)
+    for (const std::uint32_t side : border) {
+        const auto a = static_cast<std::int16_t>(side >> 16), b = static_cast<std::int16_t>(side & 0xffff);
+        nodes.eachCell(nodeX(m, a), nodeY(m, a), nodeX(m, b), nodeY(m, b), [&nodes](std::int64_t cell) { nodes.cells()[cell]; });
+    }
     for (std::int16_t n = 1; n <= m.MeshNodeCount; ++n)
-        nodes.eachCell(nodeX(m, n), nodeY(m, n), nodeX(m, n), nodeY(m, n),
-                       [&nodes, n](std::int64_t cell) { nodes.cells()[cell].push_back(static_cast<std::uint32_t>(n)); });
+        nodes.eachCell(nodeX(m, n), nodeY(m, n), nodeX(m, n), nodeY(m, n), [&nodes, n](std::int64_t cell) {
+            const auto found = nodes.cells().find(cell);
+            if (found != nodes.cells().end()) found->second.push_back(static_cast<std::uint32_t>(n));
+        });
     for (const std::uint32_t side : border) {
         const auto a = static_cast<std::int16_t>(side >> 16), b = static_cast<std::int16_t>(side & 0xffff);
         nodes.eachCell(nodeX(m, a), nodeY(m, a), nodeX(m, b), nodeY(m, b), [&](std::int64_t cell) {

@@ -226,19 +226,16 @@ public:
                 }
             }
         }
-        std::sort(spots_.begin(), spots_.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });
+        bucket();
     }
     bool empty() const { return spots_.empty(); }
-    // The floor of the triangle with corners a, b, c.
+    // The floor of the triangle with corners a, b, c: the least of rmin and
+    // kGrading times (gap + distance) over the spots, from each corner. The
+    // cells are looked at ring by ring around the corner until no spot
+    // farther out could lower the floor, so a corner meets the spots near
+    // it only, however many the outline has.
     float of(const BasDelaunay& m, std::int16_t a, std::int16_t b, std::int16_t c) const {
-        double floor = rmin_;
-        const double reach = rmin_ / kGrading;
-        for (std::int16_t corner : {a, b, c}) {
-            const double x = m.MeshNodeX[static_cast<std::size_t>(corner)], y = m.MeshNodeY[static_cast<std::size_t>(corner)];
-            auto it = std::lower_bound(spots_.begin(), spots_.end(), x - reach, [](const Spot& s, double v) { return s.x < v; });
-            for (; it != spots_.end() && it->x <= x + reach; ++it)
-                floor = std::min(floor, kGrading * (it->gap + std::hypot(x - it->x, y - it->y)));
-        }
+        const double floor = std::min({atNode(m, a), atNode(m, b), atNode(m, c)});
         return static_cast<float>(std::max(floor, least_));
     }
 
@@ -246,9 +243,91 @@ private:
     struct Spot {
         double x, y, gap;
     };
+    // The floor at one node (at most rmin; any value at or below least_
+    // stands for least_), kept while the node stays where it is.
+    double atNode(const BasDelaunay& m, std::int16_t node) const {
+        const std::size_t n = static_cast<std::size_t>(node);
+        const double x = m.MeshNodeX[n], y = m.MeshNodeY[n];
+        if (known_.size() <= n) known_.resize(std::max<std::size_t>(n + 1, 2 * known_.size()));
+        Known& known = known_[n];
+        if (known.valid && known.x == x && known.y == y) return known.floor;
+        double floor = rmin_;
+        const std::int64_t ci = cellOf(x, x0_), cj = cellOf(y, y0_);
+        const std::int64_t first = std::max<std::int64_t>({0, -ci, ci - (columns_ - 1), -cj, cj - (rows_ - 1)});
+        const std::int64_t last = std::max<std::int64_t>({ci, columns_ - 1 - ci, cj, rows_ - 1 - cj});
+        auto visit = [&](std::int64_t i, std::int64_t j) {
+            if (i < 0 || j < 0 || i >= columns_ || j >= rows_) return;
+            const std::size_t cell = static_cast<std::size_t>(i * rows_ + j);
+            for (std::size_t s = start_[cell]; s < start_[cell + 1]; ++s) {
+                const double dx = x - spots_[s].x, dy = y - spots_[s].y;
+                // (The distance is at least the larger of dx and dy.)
+                if (kGrading * (spots_[s].gap + std::max(std::fabs(dx), std::fabs(dy))) < floor)
+                    floor = std::min(floor, kGrading * (spots_[s].gap + std::hypot(dx, dy)));
+            }
+        };
+        for (std::int64_t r = first; r <= last && floor > least_; ++r) {
+            // (Every spot of ring r is at least r - 1 cells away.)
+            if (r > 0 && kGrading * static_cast<double>(r - 1) * cell_ >= floor) break;
+            if (r == 0) {
+                visit(ci, cj);
+                continue;
+            }
+            for (std::int64_t i = std::max<std::int64_t>(ci - r, 0); i <= std::min<std::int64_t>(ci + r, columns_ - 1); ++i) {
+                visit(i, cj - r);
+                visit(i, cj + r);
+            }
+            for (std::int64_t j = std::max<std::int64_t>(cj - r + 1, 0); j <= std::min<std::int64_t>(cj + r - 1, rows_ - 1); ++j) {
+                visit(ci - r, j);
+                visit(ci + r, j);
+            }
+        }
+        known = {true, x, y, floor};
+        return floor;
+    }
+    std::int64_t cellOf(double v, double origin) const {
+        const double c = std::floor((v - origin) / cell_);
+        return c > -1e15 && c < 1e15 ? static_cast<std::int64_t>(c) : (c > 0.0 ? 1000000000000000LL : -1000000000000000LL);
+    }
+    // The spots in square cells over their box, about one spot per cell,
+    // cell by cell (start_ gives each cell's first).
+    void bucket() {
+        if (spots_.empty()) return;
+        // (Of the spots at one place only the one of the least gap counts.)
+        std::sort(spots_.begin(), spots_.end(), [](const Spot& a, const Spot& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.gap < b.gap;
+        });
+        spots_.erase(std::unique(spots_.begin(), spots_.end(), [](const Spot& a, const Spot& b) { return a.x == b.x && a.y == b.y; }),
+                     spots_.end());
+        double x1 = x0_ = spots_[0].x, y1 = y0_ = spots_[0].y;
+        for (const Spot& s : spots_) x0_ = std::min(x0_, s.x), x1 = std::max(x1, s.x), y0_ = std::min(y0_, s.y), y1 = std::max(y1, s.y);
+        const double count = static_cast<double>(spots_.size());
+        // Cells of about a third of the floor's reach, but not many more
+        // than sixteen per spot.
+        const double area = (x1 - x0_) * (y1 - y0_);
+        cell_ = std::max({std::min(rmin_ / kGrading / 3.0, std::sqrt(area / count)), std::sqrt(area / (16.0 * count)),
+                          std::max(x1 - x0_, y1 - y0_) / count, 1e-9});
+        columns_ = cellOf(x1, x0_) + 1;
+        rows_ = cellOf(y1, y0_) + 1;
+        auto cellIndex = [&](const Spot& s) { return static_cast<std::size_t>(cellOf(s.x, x0_) * rows_ + cellOf(s.y, y0_)); };
+        start_.assign(static_cast<std::size_t>(columns_ * rows_) + 1, 0);
+        for (const Spot& s : spots_) ++start_[cellIndex(s) + 1];
+        for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+        std::vector<Spot> sorted(spots_.size());
+        std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
+        for (const Spot& s : spots_) sorted[next[cellIndex(s)]++] = s;
+        spots_ = std::move(sorted);
+    }
     double rmin_;
     double least_;  // (a constant-size refinement's floor stays above a few tolerances)
     std::vector<Spot> spots_;
+    double x0_ = 0.0, y0_ = 0.0, cell_ = 1.0;
+    std::int64_t columns_ = 0, rows_ = 0;
+    std::vector<std::size_t> start_;
+    struct Known {
+        bool valid = false;
+        double x = 0.0, y = 0.0, floor = 0.0;
+    };
+    mutable std::vector<Known> known_;
 };
 
 void dropLastNode(BasDelaunay& m, std::int16_t node) {

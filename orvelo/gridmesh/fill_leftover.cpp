@@ -42,6 +42,9 @@ constexpr float kBandAngle = 30.0f;
 // The refinement aims a little above it, so that rounding leaves no
 // triangle a hair under 30 degrees.
 constexpr float kBandRefineAngle = 30.1f;
+// The rings of elements around the band's elements (and around the holders
+// of the kept pattern's sides the band divided) that join the band.
+constexpr int kBandRings = 2;
 
 struct FillPoint {
     float x = 0.0f;
@@ -510,7 +513,13 @@ EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
             const double cross = bx * dy - by * dx;
             if (cross == 0.0) continue;
             const double s = ((cx - ax) * dy - (cy - ay) * dx) / cross, u = ((cx - ax) * by - (cy - ay) * bx) / cross;
-            if (s > 0.0 && s < 1.0 && u > 0.0 && u < 1.0) points.add(static_cast<float>(ax + s * bx), static_cast<float>(ay + s * by), 0, true);
+            if (!(s > 0.0 && s < 1.0 && u > 0.0 && u < 1.0)) continue;
+            // A point within two tolerances of the crossing (the key node of
+            // the crossing, which the snapping may have moved a little)
+            // stands for it: a second point beside it would leave the band
+            // triangles without area between them, and the line a gap.
+            if (points.find(ax + s * bx, ay + s * by, 2.0 * tol) < 0)
+                points.add(static_cast<float>(ax + s * bx), static_cast<float>(ay + s * by), 0, true);
         }
     for (std::size_t l = 1; l <= count && l < m.MeshLineStart.size(); ++l) {
         const double ax = m.MeshLineStart[l].X, ay = m.MeshLineStart[l].Y, bx = m.MeshLineEnd[l].X - ax, by = m.MeshLineEnd[l].Y - ay;
@@ -593,8 +602,26 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     return count;
 }
 
-// Marks the elements that hold a side of the net in `sides` (node pairs).
-void markHolders(const BasDelaunay& m, const std::unordered_set<std::uint32_t>& sides, std::vector<bool>& drop) {
+// Marks, `rings` times, the elements that share a node with one marked.
+void widenMarks(const BasDelaunay& m, std::vector<bool>& drop, int rings) {
+    for (int ring = 0; ring < rings; ++ring) {
+        std::vector<bool> end(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+            if (!drop[static_cast<std::size_t>(e)]) continue;
+            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+            for (std::int32_t k = 1; k <= t.CornerCount; ++k) end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] = true;
+        }
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+            for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+                if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) drop[static_cast<std::size_t>(e)] = true;
+        }
+    }
+}
+
+// Marks the elements that hold a side of the net in `sides` (node pairs),
+// and then `rings` times the elements that share a node with one marked.
+void markHolders(const BasDelaunay& m, const std::unordered_set<std::uint32_t>& sides, std::vector<bool>& drop, int rings = 0) {
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
     std::vector<bool> end(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
     for (const std::uint32_t side : sides) end[side >> 16] = end[side & 0xffff] = true;
@@ -603,6 +630,7 @@ void markHolders(const BasDelaunay& m, const std::unordered_set<std::uint32_t>& 
         for (std::int32_t k = 1; k <= t.CornerCount; ++k)
             if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) drop[static_cast<std::size_t>(e)] = true;
     }
+    widenMarks(m, drop, rings);
 }
 
 }  // namespace
@@ -618,7 +646,14 @@ bool FillLeftoverParts() {
     const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
 
     std::vector<bool> drop;
-    if (markBandElements(m, tol, drop) > 0) removeElements(m, drop);
+    if (markBandElements(m, tol, drop) > 0) {
+        // The band is widened by a few rings of elements at once: where
+        // the refinement grades from short border pieces up it would divide
+        // the kept pattern's sides close by, and each further round meshes
+        // the whole band again.
+        widenMarks(m, drop, kBandRings);
+        removeElements(m, drop);
+    }
 
     // Rounds: where the band's refinement divides a side of the kept
     // pattern, the elements holding it join the band, and the band is
@@ -715,7 +750,7 @@ bool FillLeftoverParts() {
         for (const std::size_t side : sidesWithPoints)
             divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
         if (!divided.empty() && round < 8) {
-            markHolders(m, divided, drop);
+            markHolders(m, divided, drop, kBandRings);
             removeElements(m, drop);
             continue;
         }
