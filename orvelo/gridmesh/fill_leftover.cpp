@@ -358,16 +358,23 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
 double elementArea(const BasDelaunay& m, const NetElement& t) { return TwiceElementArea(m, t) / 2.0; }
 
 
+// At corner k of an element: the cross and dot products of the sides to its
+// previous and next corner (the angle there is atan2(|cross|, dot)).
+std::pair<double, double> cornerProducts(const BasDelaunay& m, const NetElement& t, std::int32_t k) {
+    const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
+    const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+    const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+    const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[b], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[b];
+    const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
+    return {std::fabs(ux * vy - uy * vx), ux * vx + uy * vy};
+}
+
 // The smallest angle of an element (degrees), at any corner.
 double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     double smallest = 180.0;
     for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
-        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-        const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[b], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[b];
-        const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
-        smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
+        const auto [cross, dot] = cornerProducts(m, t, k);
+        smallest = std::min(smallest, std::atan2(cross, dot) * 180.0 / M_PI);
     }
     return smallest;
 }
@@ -382,12 +389,7 @@ double clearAngleLimit(double degrees) { return std::tan((degrees + 1e-6) * M_PI
 // angles.
 bool clearlyNoAngleUnder(const BasDelaunay& m, const NetElement& t, double limit) {
     for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
-        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
-        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-        const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[b], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[b];
-        const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
-        const double cross = std::fabs(ux * vy - uy * vx), dot = ux * vx + uy * vy;
+        const auto [cross, dot] = cornerProducts(m, t, k);
         // The angle atan2(cross, dot) is at least 90 degrees for dot <= 0.
         if (!(dot <= 0.0 || cross >= dot * limit) || !(cross > 0.0)) return false;
     }
