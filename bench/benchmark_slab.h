@@ -3,14 +3,41 @@
 // description.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/bas_orvelo.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/services.h"
 
 namespace benchslab {
+
+// A fresh start of the meshers' state, the project and the services.
+inline void resetMeshers() {
+    orvelo::resetBasDelaunay();
+    orvelo::resetBasOrvelo();
+    orvelo::resetDeclar();
+    orvelo::resetServices();
+}
+
+// The outline of a round slab of radius 20 about (21, 21) as a polygon of
+// `count` straight pieces.
+inline std::vector<orvelo::OutlinePiece> roundPolygon(int count) {
+    const auto corner = [count](int k) {
+        const double angle = 2.0 * M_PI * (k % count) / count;
+        return std::pair<float, float>{static_cast<float>(21.0 + 20.0 * std::cos(angle)),
+                                       static_cast<float>(21.0 + 20.0 * std::sin(angle))};
+    };
+    std::vector<orvelo::OutlinePiece> pieces;
+    for (int k = 0; k < count; ++k) {
+        const auto [x1, y1] = corner(k);
+        const auto [x2, y2] = corner(k + 1);
+        pieces.push_back(orvelo::straightPiece(x1, y1, x2, y2));
+    }
+    return pieces;
+}
 
 inline std::vector<orvelo::OutlinePiece> rectangle(float x0, float y0, float x1, float y1) {
     return {orvelo::straightPiece(x0, y0, x1, y0), orvelo::straightPiece(x1, y0, x1, y1),

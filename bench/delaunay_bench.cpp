@@ -33,10 +33,7 @@ namespace {
 // The slab, the net parameters and an old net of 1 m triangles carrying the
 // size field.
 void installSlab(float rmin, float r, const std::function<float(float, float)>& field) {
-    orvelo::resetBasDelaunay();
-    orvelo::resetBasOrvelo();
-    orvelo::resetDeclar();
-    orvelo::resetServices();
+    benchslab::resetMeshers();
     orvelo::Declar& d = orvelo::declar();
     d.MeshType = 5;
     d.MinAngle = 30.0f;

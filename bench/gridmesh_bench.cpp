@@ -29,11 +29,8 @@ using orvelo::slabsetup::Polygon;
 // The sample slab and its grid, and an old net of 0.5 m triangles carrying
 // the size field.
 void installSampleSlab() {
-    orvelo::resetBasDelaunay();
+    benchslab::resetMeshers();
     orvelo::resetBasGridBased();
-    orvelo::resetBasOrvelo();
-    orvelo::resetDeclar();
-    orvelo::resetServices();
     orvelo::Declar& d = orvelo::declar();
     d.MeshType = 3;
     d.MaxElementSize = 1.0f;
@@ -83,33 +80,20 @@ BENCHMARK(GridBasedNetOnly)->Unit(benchmark::kMillisecond);
 // the border tests go through an index of the pieces, so the time per
 // element should not grow with their number.
 void installRoundSlab(int pieces, int arcs) {
-    orvelo::resetBasDelaunay();
+    benchslab::resetMeshers();
     orvelo::resetBasGridBased();
-    orvelo::resetBasOrvelo();
-    orvelo::resetDeclar();
-    orvelo::resetServices();
     orvelo::declar().MeshType = 3;
-    constexpr double kRadius = 20.0;
     constexpr double kCentre = 21.0;
-    std::vector<orvelo::OutlinePiece> outline;
-    const int count = pieces > 0 ? pieces : arcs;
-    const auto corner = [count](int k) {
-        const double angle = 2.0 * M_PI * k / count;
-        return std::pair<float, float>{static_cast<float>(kCentre + kRadius * std::cos(angle)),
-                                       static_cast<float>(kCentre + kRadius * std::sin(angle))};
-    };
-    for (int k = 0; k < count; ++k) {
-        const auto [x1, y1] = corner(k);
-        const auto [x2, y2] = corner(k + 1 == count ? 0 : k + 1);
-        if (pieces > 0)
-            outline.push_back(orvelo::straightPiece(x1, y1, x2, y2));
-        else {  // clockwise about a centre beyond the chord by half its length: a quarter circle bulging inwards
+    std::vector<orvelo::OutlinePiece> outline = benchslab::roundPolygon(pieces > 0 ? pieces : arcs);
+    if (pieces == 0)
+        for (orvelo::OutlinePiece& p : outline) {
+            // clockwise about a centre beyond the chord by half its length: a quarter circle bulging inwards
+            const double x1 = p.X1, y1 = p.Y1, x2 = p.X2, y2 = p.Y2;
             const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0, out = std::hypot(mx - kCentre, my - kCentre);
             const double half = std::hypot(x2 - x1, y2 - y1) / 2.0;
-            outline.push_back(orvelo::arcPiece(x1, y1, x2, y2, static_cast<float>(mx + (mx - kCentre) / out * half),
-                                               static_cast<float>(my + (my - kCentre) / out * half), false));
+            p = orvelo::arcPiece(p.X1, p.Y1, p.X2, p.Y2, static_cast<float>(mx + (mx - kCentre) / out * half),
+                                 static_cast<float>(my + (my - kCentre) / out * half), false);
         }
-    }
     orvelo::slabsetup::SetMeshSlab(outline, {});
     orvelo::BasDelaunay& m = orvelo::basDelaunay();
     const std::vector<float> lines = [] {
@@ -158,11 +142,8 @@ BENCHMARK(GridBasedNetOfRoundOutline)
 // the timing) so that its triangles number the grid-based net's within a
 // few percent. Counters: the elements, the microseconds per element.
 void installComparedSlab(int slab, std::int16_t meshType) {
-    orvelo::resetBasDelaunay();
+    benchslab::resetMeshers();
     orvelo::resetBasGridBased();
-    orvelo::resetBasOrvelo();
-    orvelo::resetDeclar();
-    orvelo::resetServices();
     if (slab == 1) {
         installRoundSlab(2000, 0);
     } else {

@@ -35,10 +35,7 @@ namespace {
 // a sound net that passes every check.
 const orvelo::Declar& soundNet() {
     static const orvelo::Declar net = [] {
-        orvelo::resetBasDelaunay();
-        orvelo::resetBasOrvelo();
-        orvelo::resetDeclar();
-        orvelo::resetServices();
+        benchslab::resetMeshers();
         orvelo::Declar& d = orvelo::declar();
         d.MeshType = 5;
         d.MinAngle = 30.0f;
@@ -152,10 +149,7 @@ BENCHMARK(BM_OutlineDeparture)->Unit(benchmark::kMillisecond);
 // is clipped by its loop.
 void BM_CheckNetGeometryOfRoundSlab(benchmark::State& state) {
     static const orvelo::Declar net = [] {
-        orvelo::resetBasDelaunay();
-        orvelo::resetBasOrvelo();
-        orvelo::resetDeclar();
-        orvelo::resetServices();
+        benchslab::resetMeshers();
         orvelo::Declar& d = orvelo::declar();
         d.MeshType = 5;
         d.MinAngle = 30.0f;
@@ -164,15 +158,7 @@ void BM_CheckNetGeometryOfRoundSlab(benchmark::State& state) {
         orvelo::BasDelaunay& m = orvelo::basDelaunay();
         m.MeshOutlineCount = 2000;
         m.MeshOutline.assign(1, orvelo::OutlinePiece{});
-        const auto corner = [](int k) {
-            const double angle = 2.0 * M_PI * (k % 2000) / 2000.0;
-            return std::pair<float, float>{static_cast<float>(21.0 + 20.0 * std::cos(angle)), static_cast<float>(21.0 + 20.0 * std::sin(angle))};
-        };
-        for (int k = 0; k < 2000; ++k) {
-            const auto [x1, y1] = corner(k);
-            const auto [x2, y2] = corner(k + 1);
-            m.MeshOutline.push_back(orvelo::straightPiece(x1, y1, x2, y2));
-        }
+        for (const orvelo::OutlinePiece& piece : benchslab::roundPolygon(2000)) m.MeshOutline.push_back(piece);
         m.MeshOpeningCount = 1;
         m.MeshOpeningPieceCount = {0, 2};
         m.MeshOpenings.assign(2, std::vector<orvelo::OutlinePiece>(3));
