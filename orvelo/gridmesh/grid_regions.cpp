@@ -155,13 +155,21 @@ struct BorderIndex {
     template <class Test>
     bool anyArcNear(double x0, double y0, double x1, double y1, const Test& test) const {
         if (outsideArcCells(x0, y0, x1, y1)) return false;
+        return anyInCells(arcCells, arcCellsX, arcCellX(x0), arcCellX(x1), arcCellY(y0), arcCellY(y1), test);
+    }
+
+    // Whether the test holds for a piece listed in the cells i0..i1 x j0..j1
+    // of `list` (rows of `stride` cells), each piece tested once.
+    template <class Test>
+    bool anyInCells(const std::vector<std::vector<std::int32_t>>& list, std::int32_t stride, std::int32_t i0, std::int32_t i1,
+                    std::int32_t j0, std::int32_t j1, const Test& test) const {
         if (++stamp == 0) {
             std::fill(seen.begin(), seen.end(), 0u);
             stamp = 1;
         }
-        for (std::int32_t j = arcCellY(y0); j <= arcCellY(y1); ++j)
-            for (std::int32_t i = arcCellX(x0); i <= arcCellX(x1); ++i)
-                for (const std::int32_t k : arcCells[static_cast<std::size_t>(j) * static_cast<std::size_t>(arcCellsX) + static_cast<std::size_t>(i)]) {
+        for (std::int32_t j = j0; j <= j1; ++j)
+            for (std::int32_t i = i0; i <= i1; ++i)
+                for (const std::int32_t k : list[static_cast<std::size_t>(j) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(i)]) {
                     if (seen[static_cast<std::size_t>(k)] == stamp) continue;
                     seen[static_cast<std::size_t>(k)] = stamp;
                     if (test(*pieces[static_cast<std::size_t>(k)])) return true;
@@ -188,18 +196,7 @@ struct BorderIndex {
     template <class Test>
     bool anyNear(double x0, double y0, double x1, double y1, const Test& test) const {
         if (outsideCells(x0, y0, x1, y1)) return false;
-        if (++stamp == 0) {
-            std::fill(seen.begin(), seen.end(), 0u);
-            stamp = 1;
-        }
-        for (std::int32_t j = cellY(y0); j <= cellY(y1); ++j)
-            for (std::int32_t i = cellX(x0); i <= cellX(x1); ++i)
-                for (const std::int32_t k : cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(cellsX) + static_cast<std::size_t>(i)]) {
-                    if (seen[static_cast<std::size_t>(k)] == stamp) continue;
-                    seen[static_cast<std::size_t>(k)] = stamp;
-                    if (test(*pieces[static_cast<std::size_t>(k)])) return true;
-                }
-        return false;
+        return anyInCells(cells, cellsX, cellX(x0), cellX(x1), cellY(y0), cellY(y1), test);
     }
 };
 

@@ -52,6 +52,20 @@ public:
         straight_ = radius_ > 10000.0;
     }
 
+    // The sweep over the grid's own values `at` for a piece within the grid:
+    // only the values over the piece (low to high) can cross it. A stop is
+    // asked for at every line, as the stepping sweep does; false when the
+    // user asked to stop.
+    template <class Crossings>
+    static bool sweepOver(const std::vector<float>& at, double low, double high, const Crossings& crossings) {
+        const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
+        for (const float v : at) {
+            if (v >= from && v <= to) crossings(v);
+            if (mesher::StopRequested(false)) return false;
+        }
+        return true;
+    }
+
     // The sweep over the grid lines in y; false when the user asked to stop.
     bool sweepY() {
         const BasGridBased& g = basGridBased();
@@ -67,13 +81,7 @@ public:
             const std::vector<float>& at = values.of(line, spacing, n, 0.05f, true);
             const auto [low, high] = straight_ ? std::pair<double, double>{std::min(piece_.Y1, piece_.Y2), std::max(piece_.Y1, piece_.Y2)}
                                                : std::pair<double, double>{piece_.YC - radius_, piece_.YC + radius_};
-            const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
-            // (A stop is asked for at every line, as the sweep steps.)
-            for (const float v : at) {
-                if (v >= from && v <= to) crossingsAtY(v);
-                if (mesher::StopRequested(false)) return false;
-            }
-            return true;
+            return sweepOver(at, low, high, [this](float v) { crossingsAtY(v); });
         }
         for (;;) {
             crossingsAtY(y);
@@ -96,13 +104,7 @@ public:
             const std::vector<float>& at = values.of(line, spacing, n, 0.01f, false);
             const auto [low, high] = straight_ ? std::pair<double, double>{std::min(piece_.X1, piece_.X2), std::max(piece_.X1, piece_.X2)}
                                                : std::pair<double, double>{piece_.XC - radius_, piece_.XC + radius_};
-            const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
-            // (A stop is asked for at every line, as the sweep steps.)
-            for (const float v : at) {
-                if (v >= from && v <= to) crossingsAtX(v);
-                if (mesher::StopRequested(false)) return false;
-            }
-            return true;
+            return sweepOver(at, low, high, [this](float v) { crossingsAtX(v); });
         }
         for (;;) {
             crossingsAtX(x);
