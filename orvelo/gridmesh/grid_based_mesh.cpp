@@ -180,13 +180,12 @@ void checkInput() {
     if (!openingsHoldPieces) rt::raise(9, "The slab description holds fewer pieces or points than its counts say.");
     checkGridLines(m.MeshGridX, m.MeshGridCountX, "x");
     checkGridLines(m.MeshGridY, m.MeshGridCountY, "y");
-    // The scale values the generation and the refinement after it use come
+    // The unit factor the generation and the refinement after it use comes
     // from this slab, whatever an earlier run left. DrawingScale is the
-    // Delaunay generation's alone: it keeps what the last one set (0 while
-    // none has run), so the transfer takes the nearest node.
-    const float drawingScale = declar().DrawingScale;
+    // Delaunay generation's alone (SetScaleFromSlabDescription leaves it):
+    // it keeps what the last one set (0 while none has run), so the transfer
+    // takes the nearest node.
     SetScaleFromSlabDescription();
-    declar().DrawingScale = drawingScale;
     const float unitFactor = UnitFactor();
     if (!(unitFactor > 0.0f) || !std::isfinite(unitFactor))
         rt::raise(5, "The unit factor of the net must be above 0 for a grid-based net.");

@@ -93,11 +93,7 @@ private:
 std::int32_t AddPinnedPoints(const std::vector<PointDataPlace>& places) {
     BasDelaunay& m = basDelaunay();
     if (places.empty() || m.MeshOutlineCount < 1) return 0;
-    // The tolerance of this slab; DrawingScale is written by the Delaunay
-    // generation alone.
-    const float drawingScale = declar().DrawingScale;
-    SetScaleFromSlabDescription();
-    declar().DrawingScale = drawingScale;
+    SetScaleFromSlabDescription();  // the tolerance of this slab
     const double tol = CoincidenceTolerance();
     if (!(tol > 0.0) || !std::isfinite(tol)) return 0;
 
