@@ -14,6 +14,8 @@
 // code and value is carried through unchanged.
 #pragma once
 
+#include <utility>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,5 +138,17 @@ BasData& basData();
 
 // Tests only: start again from a fresh instance.
 void resetBasData();
+
+// basData() as it was when made, put back however the scope ends.
+class KeepBasData {
+public:
+    KeepBasData() : saved_(basData()) {}
+    ~KeepBasData() { basData() = std::move(saved_); }
+    KeepBasData(const KeepBasData&) = delete;
+    KeepBasData& operator=(const KeepBasData&) = delete;
+
+private:
+    BasData saved_;
+};
 
 }  // namespace orvelo

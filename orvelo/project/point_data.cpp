@@ -17,18 +17,6 @@ namespace orvelo {
 
 namespace {
 
-// basData() as it was, however the scope ends.
-class KeepBasData {
-public:
-    KeepBasData() : saved_(basData()) {}
-    ~KeepBasData() { basData() = std::move(saved_); }
-    KeepBasData(const KeepBasData&) = delete;
-    KeepBasData& operator=(const KeepBasData&) = delete;
-
-private:
-    BasData saved_;
-};
-
 // A file that is there but was refused by the file check or the open is
 // told as the transfer tells it; a failed read was told by the reader.
 bool readable(DataFileRead outcome, const std::string& path) {

@@ -683,10 +683,7 @@ NodeDataTransfer::KindResult NodeDataTransfer::transferUnreadFile(NodeDataFile f
     if (path.empty()) return KindResult::Skipped;  // nothing of the old net beside the new one
     // Read for its node numbers alone: the project's data in memory stays
     // as it was, whichever way this ends.
-    struct KeepProjectData {
-        BasData saved = basData();
-        ~KeepProjectData() { basData() = std::move(saved); }
-    } keepProjectData;
+    const KeepBasData keepProjectData;
     BasData& b = basData();
     const bool read = ReadNodeDataFileAside(file, path, oldNodeCount_, b);
     std::vector<std::int16_t>& nodes = NodeDataFileNodes(b, file);
