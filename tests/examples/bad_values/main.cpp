@@ -45,12 +45,12 @@ struct Window : halvex::IPlacedForm {
     std::int16_t WindowState() override { return 0; }
     void WindowState(std::int16_t) override {}
     std::int32_t Left() override { return 1; }
-    std::int32_t Top() override { return 1; }
-    std::int32_t Width() override { return 100; }
-    std::int32_t Height() override { return 100; }
     void Left(std::int32_t) override {}
+    std::int32_t Top() override { return 1; }
     void Top(std::int32_t) override {}
+    std::int32_t Width() override { return 100; }
     void Width(std::int32_t) override {}
+    std::int32_t Height() override { return 100; }
     void Height(std::int32_t) override {}
 };
 
