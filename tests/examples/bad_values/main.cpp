@@ -104,6 +104,9 @@ int main(int argc, char** argv)
     legends.redim(1, 1), lineTypes.redim(1, 1), headings.redim(1, 1, 1, 2), cells.redim(1, 1, 1, 2), odd.redim(1, 3);
     odd.at(1) = "|1", odd.at(2) = "a", odd.at(3) = "|2";
     const std::string help = valmor.GetHelpFileName();
+    const auto readFont = [&](std::vector<bool>& strike) {
+        settings.ReadFontSetting(faces, sizes, escapements, weights, italic, underline, strike, fontColors);
+    };
 
     const std::vector<Call> calls = {
         // SettingClass (in this order): a program kind outside MirvaPrograms
@@ -112,18 +115,14 @@ int main(int argc, char** argv)
         {false, "SettingClass.ReadLineSetting", "MirvaProg", [&] { valmor.MirvaProg(42); settings.ReadLineSetting(colors, colors, widths); }},
         {false, "SettingClass.ReadPaintSetting", "MirvaProg", [&] { settings.ReadPaintSetting(colors); }},
         {false, "SettingClass.ReadOrdinateSetting", "MirvaProg", [&] { settings.ReadOrdinateSetting(ordinates); }},
-        {false, "SettingClass.ReadFontSetting", "MirvaProg", [&] {
-             settings.ReadFontSetting(faces, sizes, escapements, weights, italic, underline, italic, fontColors);
-         }},
+        {false, "SettingClass.ReadFontSetting", "MirvaProg", [&] { readFont(italic); }},
         {false, "SettingClass.ReadDisplayVal", "MirvaProg", [&] { settings.ReadDisplayVal(flags); }},
         {false, "SettingClass.ShowDisplayVal", "MirvaProg", [&] {
              if (!flags[1] || !flags[3] || colors[3] != 1 || widths[3] != 0.5f) fail("a refused Read gave no defaults");
              settings.ShowDisplayVal(flags);
          }},
         {false, "SettingClass.ReadLineSetting", "Style_Line", [&] { valmor.MirvaProg(2); settings.ReadLineSetting(colors, styles, widths); }},
-        {false, "SettingClass.ReadFontSetting", "BlnFontStrikeOut", [&] {
-             settings.ReadFontSetting(faces, sizes, escapements, weights, italic, underline, strikeOut, fontColors);
-         }},
+        {false, "SettingClass.ReadFontSetting", "BlnFontStrikeOut", [&] { readFont(strikeOut); }},
         {false, "SettingClass.ShowLineSetting", "color_Value(1)", [&] { settings.ShowLineSetting(badColors, colors, widths); }},
         {false, "SettingClass.ShowPaintSetting", "color_Value(1)", [&] { settings.ShowPaintSetting(badPaint); }},
         {false, "SettingClass.ShowOrdinateSetting", "SngOrdinateVal(1)", [&] { settings.ShowOrdinateSetting(badOrdinates); }},
