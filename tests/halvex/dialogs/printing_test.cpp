@@ -559,8 +559,7 @@ TEST_F(MetafileCopyTest, AFailedCopyNamesTheChosenFileAndTheReasonInTheUsersLang
             const std::string why = textLib().GetText(rt::Variant(quillon::TextNo(reason == ENOSPC ? 140472 : 140474)));
             EXPECT_TRUE(prompt.find(written) != std::string::npos && prompt.find(why) != std::string::npos &&
                         prompt.find(".Plan.wmf.") == std::string::npos) << prompt;
-            EXPECT_FALSE(std::filesystem::exists(chosen));
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 0) << "nothing left beside it";
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 0) << "no chosen file, nothing beside it";
         }
     }
 }

@@ -85,13 +85,12 @@ TEST_F(ShowDialogTest, TheExtensionCheckIgnoresLetterCaseAndRefusesOtherFiles)
     Outputs other;
     int shown = 0;
     ScopedCommonDialogDriver typed([&](DialogSession& s) {
-        if (shown++ == 0) {
-            s.selectFiles({"notes.txt"});
-            s.pressOk();
-        } else {
+        if (shown++ > 0) {
             EXPECT_EQ(s.file().initialDir, folder() + "/");
-            s.pressCancel();
+            return s.pressCancel();
         }
+        s.selectFiles({"notes.txt"});
+        s.pressOk();
     });
     forms::ScopedMsgBox box;
     box->answer(forms::vbOK);

@@ -89,17 +89,12 @@ TEST(InputAngleTest, JointsArcTangentsAndCrossingsCountWhereverTheSlabLies) {
 // the grid-based types alike: a net of the 10 x 10 square (or the 20-degree
 // lens) of one triangle whose smallest angle is `angle`, on a project grid of
 // square cells (or of cells 1 wide and 0.2 high).
-class AngleNoteTest : public WizardTest {};
-
-TEST_F(AngleNoteTest, TheSmallestAngleReachedIsToldForTriangulatedAndGridBasedNets) {
+TEST_F(WizardTest, TheSmallestAngleReachedIsToldForTriangulatedAndGridBasedNets) {
     const auto note = [](std::int16_t type, double angle, int lens, bool thinCells) {
         orvelo::Declar d = input(lens, {}, false);
-        d.MeshType = type;
-        d.MinAngle = 30.0f;
-        d.NodeCount = 3;
+        d.MeshType = type, d.MinAngle = 30.0f, d.NodeCount = 3, d.ElementCount = 1;
         d.NodeX = {0, 1, 5, static_cast<float>(1 + 4 * c(angle))};
         d.NodeY = {0, 1, 1, static_cast<float>(1 + 4 * s(angle))};
-        d.ElementCount = 1;
         d.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
         d.GridCountX = d.GridCountY = 10;
         d.GridX.assign(1, 0.0f), d.GridY.assign(1, 0.0f);
@@ -120,4 +115,3 @@ TEST_F(AngleNoteTest, TheSmallestAngleReachedIsToldForTriangulatedAndGridBasedNe
 }
 
 }  // namespace
-

@@ -562,19 +562,16 @@ TEST_F(WizardTest, ProposedOutputFollowsTheInputPathUntilTheUserEditsIt) {
 
     // A folder the user chose, typed or browsed, stays; one the user
     // emptied follows again.
-    auto onStep = [&](int step) {
-        while (w.CurrentStep() < step) ASSERT_TRUE(forms::click(next()));
-        while (w.CurrentStep() > step) ASSERT_TRUE(forms::click(back()));
-    };
-    onStep(3);
+    const auto walk = [&](forms::Control& button) { for (int i = 0; i < 3; ++i) ASSERT_TRUE(forms::click(button)); };
+    walk(next());
     folderDialog->answer({halvex::FolderChoice::Outcome::Chosen, folder.path("plate")});
     ASSERT_TRUE(forms::click(*w.CmdBrowseFolder));
-    onStep(0);
+    walk(back());
     ASSERT_TRUE(forms::editText(*w.TxtProject, first));
     EXPECT_EQ(w.txtDataDir->Text(), folder.path("plate/"));
-    onStep(3);
+    walk(next());
     ASSERT_TRUE(forms::editText(*w.txtDataDir, " "));
-    onStep(0);
+    walk(back());
     ASSERT_TRUE(forms::editText(*w.TxtProject, chosen));
     EXPECT_EQ(w.txtDataDir->Text(), folder.path("third/"));
 }
@@ -652,8 +649,6 @@ TEST_F(WizardTest, AnInputFolderThatCannotBeWrittenToIsTold) {
     EXPECT_EQ(w.CurrentStep(), 0);
 }
 
-namespace {
-
 // A stored outline that the analysed net does not follow (an L-shape with a
 // rounded corner and a second opening, about the sample's rectangular net)
 // is told on step 1, before anything is generated: what the run takes with
@@ -697,5 +692,3 @@ TEST_F(WizardTest, AnOutlineTheNetDoesNotFollowIsToldOnStepOne) {
     ASSERT_TRUE(forms::click(next()));
     EXPECT_EQ(prompts(), (std::vector<std::string>{told(190363), told(190364)}));
 }
-
-}  // namespace

@@ -129,10 +129,7 @@ TEST_F(ShownDialog, FocusChangesRaiseLostFocusBeforeGotFocus) {
 TEST_F(ShownDialog, TabStopsAtTheChosenOptionAndTheArrowKeysMoveWithinTheGroup) {
     Control& triangles = dlg.OptElementType(0);
     Control& grid = dlg.OptElementType(1);
-    auto tabFrom = [&](Control& c) {
-        pressKey(c, vbKeyTab);
-        return dlg.ActiveControl();
-    };
+    auto tabFrom = [&](Control& c) { return pressKey(c, vbKeyTab), dlg.ActiveControl(); };
     EXPECT_EQ(tabFrom(dlg.TxtInputData(2)), &triangles);
     EXPECT_EQ(tabFrom(triangles), &dlg.chkSmoothMesh.get());
     grid.Value(-1);
