@@ -10,6 +10,7 @@
 
 #include "grid_fixture.h"
 #include "grid_net_checks.h"
+#include "slab_property_checks.h"
 #include "halvex/interface/enums.h"
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/bas_delaunay.h"
@@ -225,6 +226,16 @@ Corners randomStar(std::mt19937& random) {
     return corners;
 }
 
+// Meshes the slab on a grid of the step from 0 to 20, type run % 5.
+const BasDelaunay& generateRun(GridSlab& slab, float step, int run) {
+    slab.gridX = Lines(0, 20, step);
+    slab.gridY = Lines(0, 20, step);
+    slab.meshType = static_cast<std::int16_t>(run % 5);
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    return basDelaunay();
+}
+
 TEST(GridBasedMeshProperties, RandomSlabsGiveNetsWithoutOverlapOrLooseNodes) {
     const int regionsBefore = drovik::liveRegionCount();
     std::mt19937 random(20240611);
@@ -240,12 +251,7 @@ TEST(GridBasedMeshProperties, RandomSlabsGiveNetsWithoutOverlapOrLooseNodes) {
             area -= polygonArea(opening);
         }
         if (run % 3 == 0) slab.points = {{outline[0].first * 0.8f + 2.0f, outline[0].second * 0.8f + 2.0f}};
-        slab.gridX = Lines(0, 20, 1);
-        slab.gridY = Lines(0, 20, 1);
-        slab.meshType = static_cast<std::int16_t>(run % 5);
-        gridtest::InstallGridSlab(slab);
-        GenerateGridBasedMesh();
-        const BasDelaunay& m = basDelaunay();
+        const BasDelaunay& m = generateRun(slab, 1.0f, run);
         SCOPED_TRACE("run " + std::to_string(run) + " type " + std::to_string(slab.meshType));
         ASSERT_EQ(gridcheck::numberFault(m), "");
         ASSERT_TRUE(gridcheck::unusedNodes(m).empty());
@@ -392,48 +398,31 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
         slab.lines = {{{l0x, l0y}, {l1x, l1y}}};
         const auto [px, py] = at(-0.25f * w, 0.25f * h);
         slab.points = {{px, py}};
-        slab.gridX = Lines(0, 20, step);
-        slab.gridY = Lines(0, 20, step);
-        slab.meshType = static_cast<std::int16_t>(run % 5);
-        gridtest::InstallGridSlab(slab);
-        GenerateGridBasedMesh();
-        const BasDelaunay& m = basDelaunay();
+        const BasDelaunay& m = generateRun(slab, step, run);
         SCOPED_TRACE("run " + std::to_string(run) + " type " + std::to_string(slab.meshType));
         ASSERT_EQ(gridcheck::numberFault(m), "");
-        EXPECT_GE(gridcheck::totalArea(m), (w * h - o * o) * (1.0 - 1e-3));
-        EXPECT_LE(gridcheck::totalArea(m), (w * h - o * o) * (1.0 + 1e-3));
-        const auto inside = [&](const NetElement& t, double x, double y, double margin) {
-            for (int k = 1; k <= t.CornerCount; ++k) {
-                const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-                const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-                const double dx = m.MeshNodeX[b] - m.MeshNodeX[a], dy = m.MeshNodeY[b] - m.MeshNodeY[a];
-                if (!(dx * (y - m.MeshNodeY[a]) - dy * (x - m.MeshNodeX[a]) > margin * std::hypot(dx, dy))) return false;
-            }
-            return true;
-        };
-        bool pointIsNode = false;
-        for (std::int32_t n = 1; n <= m.MeshNodeCount; ++n)
-            pointIsNode = pointIsNode || (m.MeshNodeX[static_cast<std::size_t>(n)] == px && m.MeshNodeY[static_cast<std::size_t>(n)] == py);
-        EXPECT_TRUE(pointIsNode);
+        EXPECT_NEAR(gridcheck::totalArea(m), w * h - o * o, (w * h - o * o) * 1e-3);
+        EXPECT_EQ(gridcheck::pointsNotNodes(m, slab.points, 0.0), 0);
         bool thin = false;
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
             const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-            double smallest = 180.0;
-            for (int k = 1; k <= t.CornerCount; ++k) {
-                const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
-                const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-                const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
-                const double ux = m.MeshNodeX[a] - m.MeshNodeX[b], uy = m.MeshNodeY[a] - m.MeshNodeY[b];
-                const double vx = m.MeshNodeX[c] - m.MeshNodeX[b], vy = m.MeshNodeY[c] - m.MeshNodeY[b];
-                smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 57.29578);
-            }
+            const double smallest = gridcheck::smallestAngle(m, t);
             EXPECT_GE(smallest, 8.0) << "element " << e;
             thin = thin || smallest < 20.0;
+            const auto inside = [&](double x, double y, double margin) {  // by more than the margin
+                for (int k = 1; k <= t.CornerCount; ++k) {
+                    const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+                    const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+                    const double dx = m.MeshNodeX[b] - m.MeshNodeX[a], dy = m.MeshNodeY[b] - m.MeshNodeY[a];
+                    if (!(dx * (y - m.MeshNodeY[a]) - dy * (x - m.MeshNodeX[a]) > margin * std::hypot(dx, dy))) return false;
+                }
+                return true;
+            };
             for (int q = 1; q < 20; ++q) {
                 const auto [ox, oy] = at(ou + o * static_cast<float>(q % 4 + 1) / 5.0f, ov + o * static_cast<float>(q / 4 + 1) / 6.0f);
-                EXPECT_FALSE(inside(t, ox, oy, 1e-3)) << "element " << e << " covers the opening";
+                EXPECT_FALSE(inside(ox, oy, 1e-3)) << "element " << e << " covers the opening";
                 const float s = static_cast<float>(q) / 20.0f;
-                EXPECT_FALSE(inside(t, l0x + s * (l1x - l0x), l0y + s * (l1y - l0y), 1e-2)) << "element " << e << " crosses the line";
+                EXPECT_FALSE(inside(l0x + s * (l1x - l0x), l0y + s * (l1y - l0y), 1e-2)) << "element " << e << " crosses the line";
             }
         }
         thinNets += thin ? 1 : 0;

@@ -1,7 +1,7 @@
 // The indexes of the grid-based generator answer as the scans they stand
-// for: the border index (and its answers per cell that no piece reaches),
-// the traced regions' bands and cells, the key points' cells and the
-// elements' holder cells, on random slabs of every shape. (Whether a
+// for: the key points' cells, and on random slabs of every shape the border
+// index (and its answers per cell that no piece reaches), the traced
+// regions' bands and cells and the elements' holder cells. (Whether a
 // segment reaches through an arc is tested through the index only for the
 // arcs near it, so it is not compared with the scan.)
 #include <gtest/gtest.h>
@@ -47,12 +47,25 @@ void traceRegions() {
         trace(m.MeshOpenings[static_cast<std::size_t>(o)], static_cast<std::size_t>(m.MeshOpeningPieceCount[static_cast<std::size_t>(o)]), o);
 }
 
-TEST(GridIndexes, BorderAndRegionTestsAnswerAsTheScans) {
+TEST(GridIndexes, AnswerAsTheScansTheyStandFor) {
     std::mt19937 random(4911);
+    gridtest::ResetAll();
+    const float keyTol = KeyTolerance();
+    std::uniform_real_distribution<float> at(0.0f, 40.0f * keyTol);
+    for (int k = 0; k < 600; ++k) {  // key points: the first within the tolerance, else a new one
+        const halvex::SinglePoint p{at(random), at(random)};
+        const BasGridBased& g = basGridBased();
+        auto first = static_cast<std::int16_t>(g.KeyPointCount + 1);
+        for (std::int16_t q = g.KeyPointCount; q >= 1; --q)
+            if (CloserThan(g.KeyPoints[static_cast<std::size_t>(q)].X, p.X, keyTol) && CloserThan(g.KeyPoints[static_cast<std::size_t>(q)].Y, p.Y, keyTol)) first = q;
+        ASSERT_EQ(FindOrAddKeyPoint(p), first) << k;
+    }
     for (int s = 0; s < static_cast<int>(gridcheck::Shape::Count); ++s)
         for (const int cells : {3, 12, 30}) {
             gridcheck::SlabBorder border;
-            gridtest::InstallGridSlab(gridcheck::randomShapedSlab(random, static_cast<gridcheck::Shape>(s), cells, 3, border));
+            const gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, static_cast<gridcheck::Shape>(s), cells, static_cast<std::int16_t>((s + cells) % 5), border);
+            SCOPED_TRACE(std::string(gridcheck::shapeName(static_cast<gridcheck::Shape>(s))) + ", " + std::to_string(cells) + " cells");
+            gridtest::InstallGridSlab(slab);
             SetScaleFromSlabDescription();
             CollectKeyPointsAndGrid();
             BuildBorderIndex();
@@ -79,58 +92,36 @@ TEST(GridIndexes, BorderAndRegionTestsAnswerAsTheScans) {
             };
             const std::vector<int> indexed = answers();
             // Where no piece is near, no side crosses the border and both ends lie alike.
-            for (const auto& [x, y, ex, ey] : probes) {
-                if (NoBorderPieceNear(std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey))) {
+            for (const auto& [x, y, ex, ey] : probes)
+                if (NoBorderPieceNear(std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey)))
                     EXPECT_TRUE(!CrossesSlabBorder(x, y, ex, ey) && InsideSlabPieces(x, y) == InsideSlabPieces(ex, ey)) << x << " " << y;
-                }
-            }
             ClearBorderIndex();
             basGridBased().TracedRegionIndexes.clear();
             basGridBased().TracedCells.reset();
-            const std::vector<int> scanned = answers();
-            EXPECT_EQ(indexed, scanned) << gridcheck::shapeName(static_cast<gridcheck::Shape>(s)) << ", " << cells << " cells";
+            EXPECT_EQ(indexed, answers());
             DeleteGridRegions();
-        }
-}
-
-TEST(GridIndexes, KeyPointsAndHoldersAreFoundAsByScans) {
-    std::mt19937 random(4912);
-    gridtest::ResetAll();
-    const float tol = KeyTolerance();
-    std::uniform_real_distribution<float> at(0.0f, 40.0f * tol);
-    for (int k = 0; k < 600; ++k) {
-        const halvex::SinglePoint p{at(random), at(random)};
-        const BasGridBased& g = basGridBased();
-        std::int16_t first = static_cast<std::int16_t>(g.KeyPointCount + 1);
-        for (std::int16_t q = g.KeyPointCount; q >= 1; --q)
-            if (CloserThan(g.KeyPoints[static_cast<std::size_t>(q)].X, p.X, tol) && CloserThan(g.KeyPoints[static_cast<std::size_t>(q)].Y, p.Y, tol)) first = q;
-        ASSERT_EQ(FindOrAddKeyPoint(p), first) << k;
-    }
-    for (int s = 0; s < static_cast<int>(gridcheck::Shape::Count); ++s) {
-        gridcheck::SlabBorder border;
-        gridtest::InstallGridSlab(gridcheck::randomShapedSlab(random, static_cast<gridcheck::Shape>(s), 12, static_cast<std::int16_t>(s % 5), border));
-        GenerateGridBasedMesh();
-        const BasDelaunay& m = basDelaunay();
-        const ElementCells cells(m);
-        std::uniform_real_distribution<double> x(0.0, 20.0), held(0.0, 1e-3);
-        for (int k = 0; k < 3000; ++k) {
-            const double px = x(random), py = x(random), within = held(random);
-            const auto besides = static_cast<std::int32_t>(k % (m.MeshElementCount + 1));
-            std::int32_t first = 0;
-            for (std::int32_t e = m.MeshElementCount; e >= 1; --e) {
-                const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-                bool in = e != besides;
-                for (std::int32_t c = 1; c <= t.CornerCount && in; ++c) {
-                    const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(c)]);
-                    const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(c % t.CornerCount + 1)]);
-                    const double ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], bx = m.MeshNodeX[b], by = m.MeshNodeY[b];
-                    in = (bx - ax) * (py - ay) - (by - ay) * (px - ax) > within * std::hypot(bx - ax, by - ay);
+            // The elements' holder cells: the first element holding the point by more than `within`, besides one.
+            gridtest::InstallGridSlab(slab);
+            GenerateGridBasedMesh();
+            const BasDelaunay& m = basDelaunay();
+            const ElementCells holders(m);
+            std::uniform_real_distribution<double> x(0.0, 20.0), held(0.0, 1e-3);
+            for (int k = 0; k < 1000; ++k) {
+                const double px = x(random), py = x(random), within = held(random);
+                const auto besides = static_cast<std::int32_t>(k % (m.MeshElementCount + 1));
+                std::int32_t first = 0;
+                for (std::int32_t e = m.MeshElementCount; e >= 1; --e) {
+                    const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+                    bool in = e != besides;
+                    for (int c = 0; c < t.CornerCount && in; ++c) {
+                        const auto a = gridcheck::cornerOf(m, t, c), b = gridcheck::cornerOf(m, t, c + 1);
+                        in = gridcheck::cross(a, b, {px, py}) > within * std::hypot(b[0] - a[0], b[1] - a[1]);
+                    }
+                    if (in) first = e;
                 }
-                if (in) first = e;
+                ASSERT_EQ(holders.Holder(px, py, within, besides), first) << k;
             }
-            ASSERT_EQ(cells.Holder(px, py, within, besides), first) << gridcheck::shapeName(static_cast<gridcheck::Shape>(s)) << " " << k;
         }
-    }
 }
 
 }  // namespace
