@@ -313,7 +313,7 @@ TEST_F(FailedRunTest, AnInputThatChangesAfterItWasReadIsNeverWritten) {
         const std::map<std::string, std::string> now = folderContent(dir);
         EXPECT_EQ(now.at("RAFT_Adaptive.PO1") + now.at("RAFT_Adaptive.PL6"), "earlierearlier net");
         EXPECT_EQ(orvelo::ProjectFileSet(dir, "RAFT_Adaptive").size(), 2u);
-        for (const auto& [entry, content] : now) EXPECT_NE(entry.front(), '~') << entry << " is left";
+        EXPECT_TRUE(now.lower_bound("~") == now.end()) << now.lower_bound("~")->first << " is left";
         closeWizard();
         ohtest::CopySampleProject(dir);
         std::filesystem::remove(dir + "RAFT.P61");
