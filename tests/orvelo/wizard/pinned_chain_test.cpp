@@ -5,6 +5,7 @@
 // coarser net the closing note tells per kind how many moved and the
 // largest move; a line member whose ends fall on one new node stops the run.
 #include "wizard_fixture.h"
+#include "../project/node_data_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,15 +144,8 @@ TEST_P(PointMoves, OnACoarserNetMovesAreToldPerKind) {
     orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
     if (GetParam() != 0) d.AnalysisMethod = GetParam();
     const std::vector<orvelo::PointDataPlace> original = places();
-    // 8 x 5 cells of 1.5 x 1.6.
-    d.NodeX.assign(1, 0.0f), d.NodeY.assign(1, 0.0f), d.ElementList.assign(1, orvelo::NetElement{});
-    for (int j = 0; j <= 5; ++j)
-        for (int i = 0; i <= 8; ++i) d.NodeX.push_back(1.5f * i), d.NodeY.push_back(1.6f * j);
-    for (int j = 0; j < 5; ++j)
-        for (int i = 0; i < 8; ++i)
-            d.ElementList.push_back({4, {0, std::int16_t(1 + i + 9 * j), std::int16_t(2 + i + 9 * j),
-                                         std::int16_t(11 + i + 9 * j), std::int16_t(10 + i + 9 * j)}});
-    d.NodeCount = 54, d.ElementCount = 40, d.DrawingScale = 0.05f;
+    orvelo::setProjectNet(d, gridProjectNet(8, 5, 1.6f));  // cells of 1.6: most data move
+    d.DrawingScale = 0.05f;
     orvelo::RunWaitOperation(orvelo::OpCopyProjectFiles);
     orvelo::RunWaitOperation(orvelo::OpTransferData);
     ASSERT_EQ(runState(), 0);
