@@ -463,26 +463,18 @@ TEST_F(TransferTest, EveryBoringFileContradictionStopsTheRunNamingTheFile) {
         placeRecords("BAU", {{4, 4}}, {{6, 0.0f}, {7, 0.0f}, {11, x2}, {12, y2}, {16, 3.0f}, {17, 2.0f}, {21, 0.0f}, {22, 2.0f}},
                      {{8, "B1"}, {13, "B2"}, {18, "B3"}, {23, "B4"}});
     };
-    const auto edit = [this](const std::function<void(std::string&)>& change) {
-        std::string bytes = folder.read("in/SLAB.P41");
-        change(bytes);
-        place("P41", bytes);
-    };
-    const struct {
-        std::function<void()> make;
-        std::string named;
-        int textNo;  // the fault told
-    } cases[] = {
+    const auto edit = [this](const std::function<std::string(std::string)>& change) { place("P41", change(folder.read("in/SLAB.P41"))); };
+    const struct { std::function<void()> make; std::string named; int textNo; /* the fault told */ } cases[] = {
         {[] {}, "", 0},
         {[&] { borings(0.0f, 0.0f); }, "BAU", 190218},
         {[&] { borings(1e30f, 0.0f); }, "BAU", 190219},
         {[&] { borings(std::nanf(""), 0.0f); }, "BAU", 190219},
-        {[&] { edit([](std::string& b) { b.resize(b.size() / 2); }); }, "P41", 190212},
+        {[&] { edit([](std::string b) { return b.substr(0, b.size() / 2); }); }, "P41", 190212},
         {[&] { placeRecords("P41", {{2, 1}}); }, "P41", 190200}, {[&] { placeRecords("P41", {{2, 0}}); }, "P41", 190200},
         {[&] { placeRecords("P41", {{2, -1}}); }, "P41", 190200}, {[&] { placeRecords("P41", {{1, 0}}); }, "P41", 190210},
         {[&] { placeRecords("P41", {{1, 4}}); }, "P41", 190210}, {[&] { placeRecords("P41", {{1, -1}}); }, "P41", 190210},
-        {[&] { edit([](std::string& b) { b.insert(0, "\xEF\xBB\xBF"); }); }, "P41", 190211},
-        {[&] { edit([](std::string& b) { b.insert(0, "\r\n\r\n"); }); }, "P41", 190211},
+        {[&] { edit([](std::string b) { return "\xEF\xBB\xBF" + b; }); }, "P41", 190211},
+        {[&] { edit([](std::string b) { return "\r\n\r\n" + b; }); }, "P41", 190211},
         {[&] { placeRecords("P41", {}, {}, {{p + 2 * 5 + 2, "Linear"}}); }, "P41", 190214},
         {[&] { placeRecords("P41", {{p + 1, 99}}); }, "P41", 190213},
         {[&] { placeRecords("P41", {{p + 2 * 3 + 1, 9}, {p + 2 * 3 + 2, 0}}); }, "P41", 190215},

@@ -286,11 +286,7 @@ TEST_F(FailedRunTest, AnInputThatChangesAfterItWasReadIsNeverWritten) {
         folder.write("raft/" + name + ".new", "Version 9\r\n0\r\n");
         std::filesystem::rename(dir + name + ".new", dir + name);
     };
-    const struct {
-        std::string name;
-        int operation;  // the change comes just before it
-        std::function<void()> change;
-    } changes[] = {
+    const struct { std::string name; int operation; /* the change comes just before it */ std::function<void()> change; } changes[] = {
         {"RAFT.PO1", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.PO1"); }},
         {"RAFT.P41", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.P41"); }},
         {"RAFT.P35", orvelo::OpCopyProjectFiles, [&] { replaced("RAFT.P35"); }},
