@@ -436,5 +436,26 @@ TEST_F(QualityProperty, AThinSpikeIsMeshedToItsTipOrRefused) {
     }
 }
 
+// Random clusters of single points closer to each other than rmin (fixed
+// nodes of data placed on an older, finer net): the net is graded down to
+// their distance instead of leaving slivers.
+TEST_F(QualityProperty, PointsCloserThanRminLeaveNoSliver) {
+    std::mt19937 random(48);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int seed = 0; seed < 12; ++seed) {
+        SlabFixture slab = polygonSlab({{0, 0}, {12, 0}, {12, 8}, {0, 8}}, 30.0f, 1.0f, 0.25f);
+        for (int cluster = 0; cluster < 3; ++cluster) {  // two to four points 0.01 to 0.3 apart
+            const double cx = 2.0 + 8.0 * u(random), cy = 2.0 + 4.0 * u(random), gap = 0.01 + 0.29 * u(random), turn = 6.28 * u(random);
+            for (int k = 0; k < 2 + static_cast<int>(random() % 3); ++k)
+                slab.points.push_back({static_cast<float>(cx + gap * k * std::cos(turn)), static_cast<float>(cy + gap * k * std::sin(turn))});
+        }
+        meshcheck::InstallSlab(slab);
+        GenerateDelaunayMesh();
+        const NetView net = meshcheck::MeshView();
+        ASSERT_TRUE(meshcheck::CheckTopology(net).empty()) << "seed " << seed;
+        EXPECT_GE(meshcheck::SmallestAngleDeg(net), 20.0) << "seed " << seed;
+    }
+}
+
 }  // namespace
 }  // namespace orvelo

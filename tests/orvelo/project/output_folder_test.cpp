@@ -199,9 +199,7 @@ TEST_F(OutputFolderTest, OneRunPerOutputName) {
 TEST_F(OutputFolderTest, RunsReadingAProjectKeepOutItsWriter) {
     const std::string dir = folder.path("in/");
     fs::create_directory(dir);
-    const auto text = [&](std::int32_t number, const std::string& name) {
-        return orvelo::LanguageTexts().GetText(rt::Variant(number), {"|1", name, "|2", dir});
-    };
+    const auto text = [&](std::int32_t no, const std::string& name) { return orvelo::LanguageTexts().GetText(no, {"|1", name, "|2", dir}); };
     orvelo::InputLock first, second, refused;
     orvelo::OutputLock writer;
     ASSERT_EQ(first.Acquire(dir, "SLAB"), "");

@@ -443,15 +443,10 @@ TEST_F(TransferTest, SoilFilesThatContradictTheProjectStopTheRun) {
 // between the values, in order.
 bool isText(const std::string& prompt, int textNo) {
     const std::string text = orvelo::LanguageTexts().GetText(textNo);
-    std::size_t at = 0, from = 0;
-    for (;;) {
-        const std::size_t bar = text.find('|', from);
-        const std::string words = text.substr(from, bar == std::string::npos ? bar : bar - from);
-        at = prompt.find(words, at);
-        if (at == std::string::npos) return false;
-        at += words.size();
-        if (bar == std::string::npos) return true;
-        from = bar + 2;
+    for (std::size_t at = 0, from = 0;; from += 2) {
+        const std::size_t bar = std::min(text.find('|', from), text.size());
+        if ((at = prompt.find(text.substr(from, bar - from), at)) == std::string::npos) return false;
+        if ((at += bar - from, from = bar) == text.size()) return true;
     }
 }
 
@@ -468,34 +463,22 @@ TEST_F(TransferTest, EveryBoringFileContradictionStopsTheRunNamingTheFile) {
         placeRecords("BAU", {{4, 4}}, {{6, 0.0f}, {7, 0.0f}, {11, x2}, {12, y2}, {16, 3.0f}, {17, 2.0f}, {21, 0.0f}, {22, 2.0f}},
                      {{8, "B1"}, {13, "B2"}, {18, "B3"}, {23, "B4"}});
     };
-    const auto edit = [this](const std::function<void(std::string&)>& change) {
-        std::string bytes = folder.read("in/SLAB.P41");
-        change(bytes);
-        place("P41", bytes);
-    };
-    const struct {
-        std::function<void()> make;
-        std::string named;
-        int textNo;  // the fault told
-    } cases[] = {
+    const auto edit = [this](const std::function<std::string(std::string)>& change) { place("P41", change(folder.read("in/SLAB.P41"))); };
+    const struct { std::function<void()> make; std::string named; int textNo; /* the fault told */ } cases[] = {
         {[] {}, "", 0},
         {[&] { borings(0.0f, 0.0f); }, "BAU", 190218},
         {[&] { borings(1e30f, 0.0f); }, "BAU", 190219},
         {[&] { borings(std::nanf(""), 0.0f); }, "BAU", 190219},
-        {[&] { edit([](std::string& b) { b.resize(b.size() / 2); }); }, "P41", 190212},
-        {[&] { placeRecords("P41", {{2, 1}}); }, "P41", 190200},
-        {[&] { placeRecords("P41", {{2, 0}}); }, "P41", 190200},
-        {[&] { placeRecords("P41", {{2, -1}}); }, "P41", 190200},
-        {[&] { placeRecords("P41", {{1, 0}}); }, "P41", 190210},
-        {[&] { placeRecords("P41", {{1, 4}}); }, "P41", 190210},
-        {[&] { placeRecords("P41", {{1, -1}}); }, "P41", 190210},
-        {[&] { edit([](std::string& b) { b.insert(0, "\xEF\xBB\xBF"); }); }, "P41", 190211},
-        {[&] { edit([](std::string& b) { b.insert(0, "\r\n\r\n"); }); }, "P41", 190211},
+        {[&] { edit([](std::string b) { return b.substr(0, b.size() / 2); }); }, "P41", 190212},
+        {[&] { placeRecords("P41", {{2, 1}}); }, "P41", 190200}, {[&] { placeRecords("P41", {{2, 0}}); }, "P41", 190200},
+        {[&] { placeRecords("P41", {{2, -1}}); }, "P41", 190200}, {[&] { placeRecords("P41", {{1, 0}}); }, "P41", 190210},
+        {[&] { placeRecords("P41", {{1, 4}}); }, "P41", 190210}, {[&] { placeRecords("P41", {{1, -1}}); }, "P41", 190210},
+        {[&] { edit([](std::string b) { return "\xEF\xBB\xBF" + b; }); }, "P41", 190211},
+        {[&] { edit([](std::string b) { return "\r\n\r\n" + b; }); }, "P41", 190211},
         {[&] { placeRecords("P41", {}, {}, {{p + 2 * 5 + 2, "Linear"}}); }, "P41", 190214},
         {[&] { placeRecords("P41", {{p + 1, 99}}); }, "P41", 190213},
         {[&] { placeRecords("P41", {{p + 2 * 3 + 1, 9}, {p + 2 * 3 + 2, 0}}); }, "P41", 190215},
-        {[&] { placeRecords("P41", {{triangle + 2, 9}}); }, "P41", 190216},
-        {[&] { placeRecords("P41", {{triangle + 3, 1}}); }, "P41", 190216},
+        {[&] { placeRecords("P41", {{triangle + 2, 9}}); }, "P41", 190216}, {[&] { placeRecords("P41", {{triangle + 3, 1}}); }, "P41", 190216},
         {[&] { placeRecords("P41", {{strip + 3, 7}}); }, "P41", 190217},
     };
     for (const auto& c : cases) {
@@ -512,24 +495,16 @@ TEST_F(TransferTest, EveryBoringFileContradictionStopsTheRunNamingTheFile) {
             ASSERT_TRUE(orvelo::ReadBorings(folder.path("in/SLAB")));
             orvelo::BoringData& b = orvelo::boringData();
             orvelo::SetDefaultBoringLayout(n);
-            b.ExtentMinX = b.ExtentMinY = 0.0f;
-            b.ExtentMaxX = 3.0f;
-            b.ExtentMaxY = 2.0f;
+            b.ExtentMinX = b.ExtentMinY = 0.0f, b.ExtentMaxX = 3.0f, b.ExtentMaxY = 2.0f;
             b.BoringTriangleCount = b.BoringStripCount = 1;
-            b.TriangleBoringA = {0, 1};
-            b.TriangleBoringB = {0, 2};
-            b.TriangleBoringC = {0, 3};
-            b.StripBoringA = {0, 4};
-            b.StripBoringB = {0, 1};
-            b.StripCorner = {0, 2};
+            b.TriangleBoringA = {0, 1}, b.TriangleBoringB = {0, 2}, b.TriangleBoringC = {0, 3};
+            b.StripBoringA = {0, 4}, b.StripBoringB = {0, 1}, b.StripCorner = {0, 2};
             orvelo::ComputeBoringLayout();
             b.BoringLayoutKind = 3;
             orvelo::WriteBoringFile();
             fs::copy_file(folder.path("in/SLAB.P41"), folder.path("out/NEW.P41"), fs::copy_options::overwrite_existing);
-            const int l = b.BoringLineCount[1], lines = b.DividingLineCount;
-            p = 3 * n + 6 * k + 3 * l + 2 + 4 * lines;
-            triangle = p + 2 * n + 6 + 2;
-            strip = triangle + 3;
+            p = 3 * n + 6 * k + 3 * b.BoringLineCount[1] + 2 + 4 * b.DividingLineCount;
+            triangle = p + 2 * n + 6 + 2, strip = triangle + 3;
             d = saved;
             orvelo::resetBoringData();
         }

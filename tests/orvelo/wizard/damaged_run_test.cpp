@@ -145,15 +145,10 @@ TEST_P(DamagedRunTest, NoDamageCrashesTheRunOrLeavesAnOutput) {
         for (const std::string& prompt : boxes->prompts) {
             if (prompt.find(path) == std::string::npos) continue;
             named = true;
-            // Told at a step: the step of the damaged file, never of the
-            // file read before it.
-            const std::string atStep = orvelo::LanguageTexts().GetText(190034);
-            const std::string lead = atStep.substr(0, atStep.find('|'));
-            if (prompt.rfind(lead, 0) == 0) {
-                const std::string step = prompt.substr(lead.size(), prompt.find("\": ") - lead.size());
-                EXPECT_TRUE(step.find(folder.path(dir + "/RAFT.")) == std::string::npos || step.find(path) != std::string::npos)
-                    << prompt;
-            }
+            // Told at a step: the step of the damaged file, never of the one read before it.
+            const std::string atStep = orvelo::LanguageTexts().GetText(190034), lead = atStep.substr(0, atStep.find('|'));
+            const std::string step = prompt.rfind(lead, 0) == 0 ? prompt.substr(0, prompt.find("\": ")) : "";
+            EXPECT_TRUE(step.find(folder.path(dir + "/RAFT.")) == std::string::npos || step.find(path) != std::string::npos) << prompt;
             EXPECT_TRUE(prompt.find("\r\r") == std::string::npos || kind.empty() || prompt.find("(" + kind + ")") != std::string::npos)
                 << prompt;
         }

@@ -286,11 +286,7 @@ TEST_F(FailedRunTest, AnInputThatChangesAfterItWasReadIsNeverWritten) {
         folder.write("raft/" + name + ".new", "Version 9\r\n0\r\n");
         std::filesystem::rename(dir + name + ".new", dir + name);
     };
-    const struct {
-        std::string name;
-        int operation;  // the change comes just before it
-        std::function<void()> change;
-    } changes[] = {
+    const struct { std::string name; int operation; /* the change comes just before it */ std::function<void()> change; } changes[] = {
         {"RAFT.PO1", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.PO1"); }},
         {"RAFT.P41", orvelo::OpCopyProjectFiles, [&] { std::filesystem::remove(dir + "RAFT.P41"); }},
         {"RAFT.P35", orvelo::OpCopyProjectFiles, [&] { replaced("RAFT.P35"); }},
@@ -313,7 +309,7 @@ TEST_F(FailedRunTest, AnInputThatChangesAfterItWasReadIsNeverWritten) {
         const std::map<std::string, std::string> now = folderContent(dir);
         EXPECT_EQ(now.at("RAFT_Adaptive.PO1") + now.at("RAFT_Adaptive.PL6"), "earlierearlier net");
         EXPECT_EQ(orvelo::ProjectFileSet(dir, "RAFT_Adaptive").size(), 2u);
-        for (const auto& [entry, content] : now) EXPECT_NE(entry.front(), '~') << entry << " is left";
+        EXPECT_TRUE(now.lower_bound("~") == now.end()) << now.lower_bound("~")->first << " is left";
         closeWizard();
         ohtest::CopySampleProject(dir);
         std::filesystem::remove(dir + "RAFT.P61");

@@ -39,8 +39,7 @@ TEST_F(NetOutlineTest, NetsTheProgramMakesPassAndDamagedOnesAreRefused) {
         orvelo::resetBasOrvelo();
         orvelo::RunControl().RunState(0);
         orvelo::Declar& d = orvelo::declar();
-        d.CurrentDataDir = folder.path("");
-        d.CurrentProjectName = "NET";
+        d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET";
         d.RecalculateBoundaryFlag = false;
         d.MeshType = types[round % 8];
         d.MinAngle = 25;
@@ -138,12 +137,10 @@ TEST_F(NetOutlineTest, ElementOverAnOpeningIsRefusedWhateverItsNodesAndCentroid)
     for (const bool round : {false, true}) {
         orvelo::resetDeclar();
         orvelo::Declar& d = orvelo::declar();
-        d.CurrentDataDir = folder.path("");
-        d.CurrentProjectName = "NET";
+        d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET";
         d.OutlinePieces = {OutlinePiece{}, straightPiece(0, 0, 10, 0), straightPiece(10, 0, 10, 10), straightPiece(10, 10, 0, 10),
                            straightPiece(0, 10, 0, 0)};
-        d.OutlinePieceCount = 4;
-        d.OpeningCount = 1;
+        d.OutlinePieceCount = 4, d.OpeningCount = 1;
         d.OpeningPieces.assign(2, std::vector<OutlinePiece>(5));
         if (round) {
             d.OpeningPieceCount = {0, 2};
@@ -155,10 +152,8 @@ TEST_F(NetOutlineTest, ElementOverAnOpeningIsRefusedWhateverItsNodesAndCentroid)
             for (int k = 0; k < 4; ++k) d.OpeningPieces[1][k + 1] = straightPiece(c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]);
         }
         orvelo::ProjectNet net;
-        net.NodeCount = 3;
+        net.NodeCount = 3, net.ElementCount = 1, net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
         net.NodeX = {0, 3, 8, 3}, net.NodeY = {0, 3, 3, 8};  // centroid (4.67, 4.67)
-        net.ElementCount = 1;
-        net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
         SCOPED_TRACE(round ? "round opening" : "square opening");
         // (The round opening's area as chords of quarter circles: 0.18.)
         EXPECT_EQ(refusal(net).rfind("Element 1 of the net file NET.PL6 covers an area of " + std::string(round ? "0.18" : "0.16"), 0), 0u)

@@ -1,16 +1,22 @@
 // Property: point data placed away from the outline file's single points
 // stand where the engineer placed them after three refinements through the
 // wizard's operations, for both net types, the boundary recalculated or
-// not; a datum a grid-based net could not keep is told as moved.
+// not; a datum a grid-based net could not keep is told as moved. On a
+// coarser net the closing note tells per kind how many moved and the
+// largest move; a line member whose ends fall on one new node stops the run.
 #include "wizard_fixture.h"
+#include "../project/node_data_fixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <tuple>
 
 #include "orvelo/project/line_members.h"
+#include "orvelo/project/node_locator.h"
 #include "orvelo/project/point_data.h"
 #include "orvelo/project/transfer.h"
 #include "orvelo/wizard/mesh_generation.h"
@@ -18,6 +24,11 @@
 namespace {
 
 using orvelo::declar;
+
+std::vector<orvelo::PointDataPlace> places() {
+    std::vector<orvelo::PointDataPlace> read;
+    return orvelo::ReadPointDataPlaces(orvelo::projectNetOf(declar()), read) ? read : decltype(read){};
+}
 
 class PinnedChainTest : public WizardTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
@@ -57,11 +68,6 @@ protected:
         for (int k = 1; k <= b.MemberCount; ++k)
             std::shuffle(free.begin(), free.end(), rng), b.MemberStartNode[k] = free[0], b.MemberEndNode[k] = free[1];
         ASSERT_TRUE(orvelo::WriteLineMembers());
-    }
-
-    static std::vector<orvelo::PointDataPlace> places() {
-        std::vector<orvelo::PointDataPlace> read;
-        return orvelo::ReadPointDataPlaces(orvelo::projectNetOf(declar()), read) ? read : decltype(read){};
     }
 
     std::mt19937 rng;
@@ -123,5 +129,45 @@ INSTANTIATE_TEST_SUITE_P(NetTypesAndOutlines, PinnedChainTest, ::testing::Combin
                              return std::string(std::get<0>(info.param) ? "Triangles" : "GridBased") +
                                     (std::get<1>(info.param) ? "Recalculated" : "FromOutlineFile");
                          });
+
+// The springs and supports are point data also where the calculation method
+// leaves their files unread (method 13): carried all the same, so pinned
+// and their moves told. (A line member whose ends fall on one new node
+// stopping the run: transfer_test.)
+class PointMoves : public WizardTest, public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(PointMoves, OnACoarserNetMovesAreToldPerKind) {
+    orvelo::Declar& d = declar();
+    d.ProjectPath = copySample(), d.DataDir = d.CurrentDataDir = folder.path("raft/");
+    d.ProjectName = d.CurrentProjectName = "RAFT";
+    std::filesystem::create_directory(d.OutputDir = folder.path("out/")), d.OutputName = "OUT";
+    orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
+    if (GetParam() != 0) d.AnalysisMethod = GetParam();
+    const std::vector<orvelo::PointDataPlace> original = places();
+    orvelo::setProjectNet(d, gridProjectNet(8, 5, 1.6f));  // cells of 1.6: most data move
+    d.DrawingScale = 0.05f;
+    orvelo::RunWaitOperation(orvelo::OpCopyProjectFiles);
+    orvelo::RunWaitOperation(orvelo::OpTransferData);
+    ASSERT_EQ(runState(), 0);
+    // Each datum at the nearest new node; the kind's count and largest move.
+    std::map<orvelo::TransferKind, std::pair<int, double>> moved;
+    for (const orvelo::PointDataPlace& p : original) {
+        const std::int16_t n = orvelo::NearestNodeByScan(p.x, p.y, 0.0f, d.NodeX, d.NodeY, d.NodeCount);
+        const double distance = std::hypot(double(d.NodeX[n]) - p.x, double(d.NodeY[n]) - p.y);
+        if (distance > 1e-4) ++moved[p.kind].first, moved[p.kind].second = std::max(moved[p.kind].second, distance);
+    }
+    ASSERT_GE(moved.size(), 4u);
+    ASSERT_TRUE(moved.count(orvelo::TransferKind::Springs) && moved.count(orvelo::TransferKind::PrescribedDofs));
+    const std::string note = orvelo::TakeTransferLossNote();
+    for (const auto& [kind, what] : moved) {
+        char largest[32];
+        std::snprintf(largest, sizeof largest, "%.3g", what.second);
+        const std::string kindText = text(orvelo::TransferKindTextNo(kind));
+        EXPECT_NE(note.find(text(190340, {"|1", kindText, "|2", what.first, "|3", std::string(largest), "|4", d.LengthUnit})),
+                  std::string::npos) << kindText << " in\n" << note;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PointMoves, ::testing::Values(std::int16_t(0), std::int16_t(13)));
 
 }  // namespace
