@@ -92,9 +92,11 @@ TEST(GridIndexes, AnswerAsTheScansTheyStandFor) {
             };
             const std::vector<int> indexed = answers();
             // Where no piece is near, no side crosses the border and both ends lie alike.
-            for (const auto& [x, y, ex, ey] : probes)
-                if (NoBorderPieceNear(std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey)))
+            for (const auto& [x, y, ex, ey] : probes) {
+                if (NoBorderPieceNear(std::min(x, ex), std::min(y, ey), std::max(x, ex), std::max(y, ey))) {
                     EXPECT_TRUE(!CrossesSlabBorder(x, y, ex, ey) && InsideSlabPieces(x, y) == InsideSlabPieces(ex, ey)) << x << " " << y;
+                }
+            }
             ClearBorderIndex();
             basGridBased().TracedRegionIndexes.clear();
             basGridBased().TracedCells.reset();
