@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,33 +31,41 @@ namespace {
 
 using gridcheck::Shape;
 
+// GRID_PROPERTY_SLABS sets the slabs per shape, type and step (one in the
+// suite; a few dozen for a measuring run).
+int slabsPerCase() {
+    const char* given = std::getenv("GRID_PROPERTY_SLABS");
+    return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 1;
+}
+
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeAndStep) {
     std::mt19937 random(4907);
-    for (const int cells : {3, 12, 30})
-        for (int s = 0; s < static_cast<int>(Shape::Count); ++s)
-            for (std::int16_t type = 0; type <= 4; ++type) {
-                const auto shape = static_cast<Shape>(s);
-                gridcheck::SlabBorder border;
-                const gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, shape, cells, type, border);
-                const double step = slab.gridX[1] - slab.gridX[0];
-                gridtest::InstallGridSlab(slab);
-                SCOPED_TRACE(std::string(gridcheck::shapeName(shape)) + ", type " + std::to_string(type) + ", " + std::to_string(cells) + " cells across");
-                try {
-                    GenerateGridBasedMesh();
-                } catch (const rt::RuntimeError& e) {
-                    ADD_FAILURE() << "refused: " << e.description();
-                    continue;
+    for (int round = slabsPerCase(); round > 0; --round)
+        for (const int cells : {3, 12, 30})
+            for (int s = 0; s < static_cast<int>(Shape::Count); ++s)
+                for (std::int16_t type = 0; type <= 4; ++type) {
+                    const auto shape = static_cast<Shape>(s);
+                    gridcheck::SlabBorder border;
+                    const gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, shape, cells, type, border);
+                    const double step = slab.gridX[1] - slab.gridX[0];
+                    gridtest::InstallGridSlab(slab);
+                    SCOPED_TRACE(std::string(gridcheck::shapeName(shape)) + ", type " + std::to_string(type) + ", " + std::to_string(cells) + " cells across");
+                    try {
+                        GenerateGridBasedMesh();
+                    } catch (const rt::RuntimeError& e) {
+                        ADD_FAILURE() << "refused: " << e.description();
+                        continue;
+                    }
+                    const BasDelaunay& m = basDelaunay();
+                    const double tol = CoincidenceTolerance();
+                    EXPECT_EQ(gridcheck::wholeNetFaults(m, border, tol), std::vector<std::string>{});
+                    EXPECT_EQ(gridcheck::pointsNotNodes(m, slab.points, tol), 0) << "single points that are no node";
+                    const gridcheck::SlabCover cover = gridcheck::slabCover(m, border, tol);
+                    EXPECT_EQ(cover.coveredOpenings, 0) << "largest area of an element in an opening " << cover.largestOverlap;
+                    EXPECT_LE(cover.bareFraction, 1e-3);
+                    const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
+                    EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
                 }
-                const BasDelaunay& m = basDelaunay();
-                const double tol = CoincidenceTolerance();
-                EXPECT_EQ(gridcheck::wholeNetFaults(m, border, tol), std::vector<std::string>{});
-                EXPECT_EQ(gridcheck::pointsNotNodes(m, slab.points, tol), 0) << "single points that are no node";
-                const gridcheck::SlabCover cover = gridcheck::slabCover(m, border, tol);
-                EXPECT_EQ(cover.coveredOpenings, 0) << "largest area of an element in an opening " << cover.largestOverlap;
-                EXPECT_LE(cover.bareFraction, 1e-3);
-                const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
-                EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
-            }
 }
 
 }  // namespace
