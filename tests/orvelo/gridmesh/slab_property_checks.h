@@ -483,8 +483,11 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
         }
         if (std::hypot(b[0] - a[0], b[1] - a[1]) < step / 2.0 || !clear(a) || (!onOutline && !clear(b))) continue;
         // The line stays in the slab, a clearance off the openings' points and not across their sides, nor close by another line's end.
+        // (a lies inside: a line crossing no loop stays inside; one ending on
+        // the outline is judged short of that end.)
+        const double reach = onOutline ? 1.0 - clearance / std::hypot(b[0] - a[0], b[1] - a[1]) : 1.0;
         bool stays = true;
-        for (int k = 1; k < 64 && stays; ++k) stays = inTraces(tracesOf(border), a[0] + k / 64.0 * (b[0] - a[0]), a[1] + k / 64.0 * (b[1] - a[1]), 0.0);
+        for (const Trace& loop : tracesOf(border)) stays = stays && noSidesCross({a, {a[0] + reach * (b[0] - a[0]), a[1] + reach * (b[1] - a[1])}}, loop);
         for (const auto& opening : border.openings) {
             const Trace t = SlabBorder::trace(opening);
             stays = stays && noSidesCross({a, b}, t);
