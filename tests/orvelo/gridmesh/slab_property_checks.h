@@ -84,8 +84,10 @@ inline std::vector<ForcedPlace> slabCorners(const SlabBorder& slab) {
 
 inline std::vector<ForcedPlace> forcedPlaces(const SlabBorder& slab, double tol) {
     std::vector<ForcedPlace> places;
+    // (An opening's corner sharper than that is a sliver of the opening,
+    // narrower than any floor near it.)
     for (const ForcedPlace& c : slabCorners(slab))
-        if (c.degrees < 30.0) places.push_back(c);
+        if (c.degrees < 30.0 || c.degrees > 330.0) places.push_back({c.x, c.y, std::min(c.degrees, 360.0 - c.degrees)});
     std::vector<OutlinePiece> pieces = slab.outline;
     for (const auto& o : slab.openings) pieces.insert(pieces.end(), o.begin(), o.end());
     // Lines against pieces (straight ones, or an arc's chord at the meeting
@@ -145,9 +147,10 @@ inline double circumradius(const BasDelaunay& m, const NetElement& t) {
 }
 
 // The smallest angle of the elements none of whose corners lies within
-// `radius` of a forced place and that are larger than the band's floor (a
-// triangle under 30 degrees whose circumradius is at most `floor` is left as
-// the detail it stands at made it), and how many of them lie under 30.
+// `radius` of a forced place, nor where the wedge of its angle is narrower
+// than the band's floor, and that are larger than that floor (a triangle
+// under 30 degrees whose circumradius is at most `floor` is left as the
+// detail it stands at made it), and how many of them lie under 30.
 struct Angles {
     double unforced = 180.0;
     std::int32_t unforcedUnder30 = 0;
@@ -161,7 +164,8 @@ inline Angles netAngles(const BasDelaunay& m, const std::vector<ForcedPlace>& fo
         if (angle < 30.0 && t.CornerCount == 3 && circumradius(m, t) <= floor) continue;
         bool near = false;
         for (int k = 0; k < t.CornerCount; ++k)
-            for (const ForcedPlace& f : forced) near = near || std::hypot(cornerOf(m, t, k)[0] - f.x, cornerOf(m, t, k)[1] - f.y) <= radius;
+            for (const ForcedPlace& f : forced)
+                near = near || std::hypot(cornerOf(m, t, k)[0] - f.x, cornerOf(m, t, k)[1] - f.y) <= std::max(radius, floor / std::tan(f.degrees * kPi / 180.0));
         if (near) continue;
         angles.unforced = std::min(angles.unforced, angle);
         angles.unforcedUnder30 += angle < 30.0 ? 1 : 0;

@@ -7,7 +7,8 @@
 // hanging node, every internal line a chain of element sides); every single
 // point a node; no element over an opening by more than the tolerance; no
 // bare part over 0.1 %; no angle under 30 degrees away from the places where
-// the input forces one (within a grid step of them), except in a triangle
+// the input forces one (within a grid step of them, or farther where the
+// wedge of a narrow angle stays narrower than the floor), except in a triangle
 // no larger than the border band's floor (its circumradius at most the
 // larger of a 128th of the grid step and ten tolerances: a detail of that
 // size, such as the chords of a small round opening, stands there).
@@ -31,11 +32,11 @@ namespace {
 
 using gridcheck::Shape;
 
-// GRID_PROPERTY_SLABS sets the slabs per shape, type and step (one in the
+// GRID_PROPERTY_SLABS sets the slabs per shape, type and step (five in the
 // suite; a few dozen for a measuring run).
 int slabsPerCase() {
     const char* given = std::getenv("GRID_PROPERTY_SLABS");
-    return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 1;
+    return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 5;
 }
 
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeAndStep) {
