@@ -754,7 +754,7 @@ bool FillLeftoverParts() {
         for (const std::size_t side : sidesWithPoints)
             divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
         if (!divided.empty() && round < 8) {
-            markHolders(m, divided, drop, kBandRings);
+            markHolders(m, divided, drop, kBandRings << std::min(round, 8));
             removeElements(m, drop);
             continue;
         }

@@ -14,6 +14,7 @@
 #include "halvex/interface/enums.h"
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
@@ -428,6 +429,29 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
         thinNets += thin ? 1 : 0;
     }
     EXPECT_LE(thinNets, 6);
+}
+
+// A sliver of a row of cells along the border (the outline 9 mm below a
+// grid line, type 4): each time the band was meshed again its refinement
+// divided the kept diagonals at its end, so the band crept along the border
+// a few cells per round, ran out of rounds and left the last divided side
+// as a hanging node, splitting a pattern triangle into one of 18 degrees.
+TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
+    GridSlab slab;
+    slab.outline = Polygon({{2.85054207f, 2.85411501f}, {9.27225494f, 2.85411501f}, {9.27225494f, 8.68535805f}, {5.6175046f, 8.68535805f},
+                            {5.6175046f, 9.69001389f}, {2.85054207f, 9.69001389f}});
+    slab.lines = {{{5.85045767f, 3.72136116f}, {2.85054207f, 4.95821238f}}};
+    slab.points = {{9.14735794f, 4.51110411f}};
+    const float step = 0.0683588982f;
+    slab.gridX = Lines(2.79447174f, 2.79447174f + 95.0f * step, step);
+    slab.gridY = Lines(2.80886197f, 2.80886197f + 101.0f * step, step);
+    slab.meshType = 4;
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    const double tol = CoincidenceTolerance();
+    const gridcheck::SlabBorder border{slab.outline, {}, slab.lines};
+    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
+    EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
 // The grid-based generation and its refinement take their scale values
