@@ -280,7 +280,7 @@ double stretchAlong(double ax, double ay, double bx, double by, const Point2& c,
 // a strip of slivers a few millimetres wide would follow it.
 void checkLinesKeepApart(const BasDelaunay& m, const std::vector<std::vector<Point2>>& outline,
                          const std::vector<std::vector<Point2>>& openings, const std::vector<std::size_t>& openingNumbers,
-                         double tol) {
+                         double tol, bool otherLines = true) {
     // (A crossing at an angle under about 6 degrees is taken for running
     // along: its stretch within the tolerance is 20 tolerances long.)
     const double along = 20.0 * tol;
@@ -306,7 +306,7 @@ void checkLinesKeepApart(const BasDelaunay& m, const std::vector<std::vector<Poi
         };
         loops(outline, 190240, [](std::size_t) { return std::size_t{0}; });
         loops(openings, 190241, [&](std::size_t i) { return openingNumbers[i]; });
-        for (std::size_t j = k + 1; j <= static_cast<std::size_t>(m.MeshLineCount); ++j) {
+        for (std::size_t j = k + 1; otherLines && j <= static_cast<std::size_t>(m.MeshLineCount); ++j) {
             const Point2 c{m.MeshLineStart[j].X, m.MeshLineStart[j].Y}, d{m.MeshLineEnd[j].X, m.MeshLineEnd[j].Y};
             if (stretchAlong(ax, ay, bx, by, c, d, tol) > along)
                 refuse(k, 190242, j, (ax + bx) / 2.0, (ay + by) / 2.0);
@@ -492,6 +492,30 @@ void CheckSlabDescription(const std::string& file) {
         }
     }
     checkOpenings(outline, openings, numbers, tol);
+}
+
+void CheckLinesKeepApartFromBorder() {
+    const BasDelaunay& m = basDelaunay();
+    // Every side of every piece on its own (an arc by its divided points),
+    // as a closed loop of two points: the loop's closing side is the side
+    // itself, so no chord of an arc is taken for the border.
+    const auto sidesOf = [](const std::vector<OutlinePiece>& pieces, std::size_t count, std::size_t number,
+                            std::vector<std::vector<Point2>>& sides, std::vector<std::size_t>& numbers) {
+        for (std::size_t k = 1; k <= count && k < pieces.size(); ++k) {
+            std::vector<Point2> points;
+            appendPiecePoints(pieces[k], points);
+            points.push_back({pieces[k].X2, pieces[k].Y2});
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) sides.push_back({points[i], points[i + 1]}), numbers.push_back(number);
+        }
+    };
+    std::vector<std::vector<Point2>> outline, openings;
+    std::vector<std::size_t> none, numbers;
+    sidesOf(m.MeshOutline, static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOutlineCount, 0)), 0, outline, none);
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningCount, 0)) &&
+                            s < m.MeshOpenings.size() && s < m.MeshOpeningPieceCount.size();
+         ++s)
+        sidesOf(m.MeshOpenings[s], static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0)), s, openings, numbers);
+    checkLinesKeepApart(m, outline, openings, numbers, CoincidenceTolerance(), false);
 }
 
 void GenerateDelaunayMesh() {

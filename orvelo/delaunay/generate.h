@@ -53,4 +53,13 @@ void GenerateDelaunayMesh();
 // file the description was read from (file) and the place.
 void CheckSlabDescription(const std::string& file);
 
+// The refusal of an internal line that runs within the coincidence
+// tolerance of a side of the outline or of an opening over more than a
+// crossing or an end on it takes (error 5, texts 190240 and 190241, as the
+// Delaunay generation refuses it), for the grid-based generation: the
+// pieces of the slab description as they stand, arcs by the points that
+// divide them. The unit factor must be set. (Lines crossing one another at
+// a narrow angle the grid-based net divides, so they are not refused.)
+void CheckLinesKeepApartFromBorder();
+
 }  // namespace orvelo

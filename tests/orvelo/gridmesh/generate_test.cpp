@@ -431,6 +431,27 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
     EXPECT_LE(thinNets, 6);
 }
 
+// A line meeting the outline at a degree runs within the tolerance of it
+// for many tolerances: refused as the triangulated net refuses it, naming
+// the line, not as a border detail too small for the grid.
+TEST(GridBasedMesh, ALineAlongTheOutlineIsRefusedAsTheTriangulatedNetRefusesIt) {
+    for (const float step : {0.5f, 2.5f}) {
+        GridSlab slab;
+        slab.outline = Polygon({{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 6.0f}, {0.0f, 6.0f}});
+        slab.lines = {{{3.0f, 5.9f}, {9.0f, 6.0f}}};
+        slab.gridX = Lines(-0.25f, 10.25f, step);
+        slab.gridY = Lines(-0.25f, 6.25f, step);
+        slab.meshType = 3;
+        gridtest::InstallGridSlab(slab);
+        try {
+            GenerateGridBasedMesh();
+            ADD_FAILURE() << "meshed at step " << step;
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_NE(e.description().find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << e.description();
+        }
+    }
+}
+
 // A sliver of a row of cells along the border (the outline 9 mm below a
 // grid line, type 4): each time the band was meshed again its refinement
 // divided the kept diagonals at its end, so the band crept along the border
