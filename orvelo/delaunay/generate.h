@@ -58,8 +58,9 @@ void CheckSlabDescription(const std::string& file);
 // crossing or an end on it takes (error 5, texts 190240 and 190241, as the
 // Delaunay generation refuses it), for the grid-based generation: the
 // pieces of the slab description as they stand, arcs by the points that
-// divide them. The unit factor must be set. (Lines crossing one another at
-// a narrow angle the grid-based net divides, so they are not refused.)
+// divide them. The unit factor must be set. The grid-based generation asks
+// it only when its net cannot be completed: it meshes such a line wherever
+// it can divide the wedge.
 void CheckLinesKeepApartFromBorder();
 
 }  // namespace orvelo

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/delaunay/boundary.h"
 #include "orvelo/delaunay/classify.h"
 #include "orvelo/delaunay/edge_recovery.h"
@@ -379,6 +380,21 @@ double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     return smallest;
 }
 
+// The largest corner angle of an element turning counter-clockwise
+// (degrees; above 180 at a reflex corner).
+double largestCorner(const BasDelaunay& m, const NetElement& t) {
+    double largest = 0.0;
+    for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
+        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>((k + t.CornerCount - 2) % t.CornerCount + 1)]);
+        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+        const auto c = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+        const double ux = static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[a], uy = static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[a];
+        const double vx = static_cast<double>(m.MeshNodeX[c]) - m.MeshNodeX[b], vy = static_cast<double>(m.MeshNodeY[c]) - m.MeshNodeY[b];
+        largest = std::max(largest, 180.0 - std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * 180.0 / M_PI);
+    }
+    return largest;
+}
+
 // The bound of clearlyNoAngleUnder for an angle (degrees, below 90).
 double clearAngleLimit(double degrees) { return std::tan((degrees + 1e-6) * M_PI / 180.0); }
 
@@ -588,7 +604,7 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, t, thinLimit) && smallestAngle(m, t) < thin) ||
-            overOpening(t))
+            overOpening(t) || (t.CornerCount == 4 && largestCorner(m, t) > 180.0 - kBandAngle))
             drop[static_cast<std::size_t>(e)] = true, ++count;
     }
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
@@ -851,6 +867,10 @@ void CheckNetCoversSlab() {
 }
 
 void RaiseGridNetFault(double x, double y, std::int32_t fault) {
+    // A line along a side of the border within the tolerance, which the
+    // triangulated net refuses, is named as the cause: the net's divisions
+    // fail there as at a detail too small for the grid.
+    CheckLinesKeepApartFromBorder();
     const BasGridBased& g = basGridBased();
     const auto spacing = [](const std::vector<float>& spacings, std::int16_t count, float at) {
         const auto i = static_cast<std::size_t>(std::clamp<float>(at, 1.0f, std::max<float>(count, 1.0f)));

@@ -13,7 +13,6 @@
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/boundary.h"
-#include "orvelo/delaunay/generate.h"
 #include "orvelo/delaunay/marks.h"
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/side_flags.h"
@@ -190,10 +189,6 @@ void checkInput() {
     const float unitFactor = UnitFactor();
     if (!(unitFactor > 0.0f) || !std::isfinite(unitFactor))
         rt::raise(5, "The unit factor of the net must be above 0 for a grid-based net.");
-    // A line along a side of the border within the tolerance: no net can
-    // keep the two apart, and the grid's divisions would fail there as at
-    // a detail too small for the grid.
-    CheckLinesKeepApartFromBorder();
     // Nodes are held in single precision: where the step between two
     // neighbouring coordinates is not well below the coincidence tolerance
     // (a slab far from the origin for its size), crossings, midpoints and

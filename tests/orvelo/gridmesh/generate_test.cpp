@@ -432,23 +432,21 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
 }
 
 // A line meeting the outline at a degree runs within the tolerance of it
-// for many tolerances: refused as the triangulated net refuses it, naming
-// the line, not as a border detail too small for the grid.
-TEST(GridBasedMesh, ALineAlongTheOutlineIsRefusedAsTheTriangulatedNetRefusesIt) {
-    for (const float step : {0.5f, 2.5f}) {
-        GridSlab slab;
-        slab.outline = Polygon({{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 6.0f}, {0.0f, 6.0f}});
-        slab.lines = {{{3.0f, 5.9f}, {9.0f, 6.0f}}};
-        slab.gridX = Lines(-0.25f, 10.25f, step);
-        slab.gridY = Lines(-0.25f, 6.25f, step);
-        slab.meshType = 3;
-        gridtest::InstallGridSlab(slab);
-        try {
-            GenerateGridBasedMesh();
-            ADD_FAILURE() << "meshed at step " << step;
-        } catch (const rt::RuntimeError& e) {
-            EXPECT_NE(e.description().find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << e.description();
-        }
+// for many tolerances: where a grid this coarse cannot divide the wedge,
+// the refusal names the line, as the triangulated net's does, not a border
+// detail too small for the grid.
+TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
+    GridSlab slab;
+    slab.outline = Polygon({{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 6.0f}, {0.0f, 6.0f}});
+    slab.lines = {{{3.0f, 5.9f}, {9.0f, 6.0f}}};
+    slab.gridX = Lines(-0.25f, 10.25f, 2.5f);
+    slab.gridY = Lines(-0.25f, 6.25f, 2.5f);
+    gridtest::InstallGridSlab(slab);
+    try {
+        GenerateGridBasedMesh();
+        ADD_FAILURE() << "meshed";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_NE(e.description().find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << e.description();
     }
 }
 

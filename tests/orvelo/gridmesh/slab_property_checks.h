@@ -136,6 +136,18 @@ inline double smallestAngle(const BasDelaunay& m, const NetElement& t) {
     return smallest;
 }
 
+// The largest corner angle of a quadrilateral turning counter-clockwise,
+// degrees (above 180 at a reflex corner); 0 for another element.
+inline double largestQuadrilateralCorner(const BasDelaunay& m, const NetElement& t) {
+    double largest = 0.0;
+    for (int k = 0; t.CornerCount == 4 && k < 4; ++k) {
+        const Point p = cornerOf(m, t, k), q = cornerOf(m, t, k + 1), s = cornerOf(m, t, k - 1);
+        const double angle = std::atan2(cross(p, q, s), (q[0] - p[0]) * (s[0] - p[0]) + (q[1] - p[1]) * (s[1] - p[1])) * 180.0 / kPi;
+        largest = std::max(largest, angle < 0.0 ? angle + 360.0 : angle);
+    }
+    return largest;
+}
+
 // The radius of the circle through a triangle's corners (0 for another
 // element).
 inline double circumradius(const BasDelaunay& m, const NetElement& t) {

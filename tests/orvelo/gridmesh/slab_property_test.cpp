@@ -66,6 +66,10 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeAndStep) {
                     EXPECT_LE(cover.bareFraction, 1e-3);
                     const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
                     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
+                    double quadrilateralCorner = 0.0;  // (near 180: a triangle with a node on a side, which the refinement splits into slivers)
+                    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+                        quadrilateralCorner = std::max(quadrilateralCorner, gridcheck::largestQuadrilateralCorner(m, m.MeshElementList[static_cast<std::size_t>(e)]));
+                    EXPECT_LE(quadrilateralCorner, 150.0);
                 }
 }
 
