@@ -578,7 +578,10 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
         for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
         if (gridOnly && !clearlyNoAngleUnder(m, t, cellLimit)) cellAngle = std::min(cellAngle, smallestAngle(m, t)), cellLimit = clearAngleLimit(cellAngle);
     }
-    const double thin = std::min<double>(kBandAngle, cellAngle) - 1e-3, thinLimit = clearAngleLimit(thin);
+    // (Below the grid's own cells' angle by more than the rounding of their
+    // angles; else below the band's angle itself, so that no element a hair
+    // under it, a key node's cell, stays.)
+    const double thin = cellAngle < kBandAngle ? cellAngle - 1e-3 : static_cast<double>(kBandAngle), thinLimit = clearAngleLimit(thin);
     // Beside a bare part: a border side of the net off the slab's border.
     std::vector<bool> besideBare(drop.size(), false);
     NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
