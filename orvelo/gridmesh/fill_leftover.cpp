@@ -664,9 +664,10 @@ bool FillLeftoverParts() {
     // The band's floor: no triangle is refined whose circumradius is within
     // a 128th of the grid's smallest step or ten times the tolerance (less
     // near short rows, RefineMeshQualityToSize). A band that would take the
-    // net past kMaxNetCount elements is meshed again with a floor of half
-    // that everywhere, then raised by a factor of sqrt 2 step by step up to
-    // the grid's smallest step; past that the net is refused.
+    // net past kMaxNetCount elements is meshed again with the floor near
+    // short rows no lower than half that, then that least floor raised by a
+    // factor of sqrt 2 step by step (the floor with it) up to the grid's
+    // smallest step; past that the net is refused.
     const float qualityFloor = static_cast<float>(std::max(smallestStep / 128.0, 10.0 * tol));
     const float coarsestFloor = std::max(qualityFloor, static_cast<float>(smallestStep));
     float floor = qualityFloor;
