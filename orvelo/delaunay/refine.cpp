@@ -171,8 +171,8 @@ public:
     // nodes cannot be joined.
     static constexpr double kLeastInTolerances = 4.0;
 
-    LocalFloor(const BasDelaunay& m, float rmin, double tol, bool shortRows)
-        : rmin_(rmin), least_(shortRows ? std::min<double>(rmin, kLeastInTolerances * tol) : 0.0) {
+    LocalFloor(const BasDelaunay& m, float rmin, double tol, bool shortRows, double least = 0.0)
+        : rmin_(rmin), least_(shortRows ? std::min<double>(rmin, std::max(kLeastInTolerances * tol, least)) : 0.0) {
         const double reach = rmin / kGrading;
         auto rows = [&](const EdgeList& list, std::int16_t count, std::size_t node, double x, double y, double& gap) {
             for (std::size_t h = 1; h <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) && h < list.size(); ++h) {
@@ -485,7 +485,7 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
     }
 }
 
-void refineGeneration(float constantSize);
+void refineGeneration(float constantSize, float least = 0.0f);
 
 }  // namespace
 
@@ -494,11 +494,11 @@ void RefineMeshQuality(std::int16_t mode) {
     refineGeneration(0.0f);
 }
 
-void RefineMeshQualityToSize(float size) { refineGeneration(size); }
+void RefineMeshQualityToSize(float size, float least) { refineGeneration(size, least); }
 
 namespace {
 
-void refineGeneration(float constantSize) {
+void refineGeneration(float constantSize, float least) {
     BasDelaunay& m = basDelaunay();
     EnsureLinks(m);
     const double cosT = std::cos(static_cast<double>(declar().MinAngle) * kDegree);
@@ -552,7 +552,7 @@ void refineGeneration(float constantSize) {
         }
         made.clear();
     };
-    const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f);
+    const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f, least);
     sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
     unsettle();
     m.Links.DeferCircles = false;

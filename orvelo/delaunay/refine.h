@@ -49,6 +49,9 @@ void RefineMeshQuality(std::int16_t mode);
 // distance from its end, never below four coincidence tolerances (nor
 // above rmin), so the triangles on the chords of a small arc are refined
 // too. The grid-based generator meshes the border band of its nets so.
-void RefineMeshQualityToSize(float size);
+// `least`, where above four tolerances, raises that lowest floor (near short
+// sides and single points alike): the grid-based generator meshes its band
+// more coarsely so where the band would take the net past its element limit.
+void RefineMeshQualityToSize(float size, float least = 0.0f);
 
 }  // namespace orvelo

@@ -273,6 +273,7 @@ struct ScratchResult {
     std::vector<FillPoint> nodes;                        // scratch nodes 1.., index 0 unused
     std::vector<std::size_t> dividedRows;                // rows (1..) that the band's nodes divided
     bool stopped = false;
+    bool tooLarge = false;  // the scratch mesher's own net passed its limits
 };
 
 // The quality the band is meshed to: theta and rmin of the refinement,
@@ -297,8 +298,9 @@ private:
 // The constrained triangulation of the points (scratch nodes 5..) with the
 // rows, its triangles inside by the even-odd rule over the rows, refined to
 // the band's quality (theta kBandRefineAngle, no circumradius above `size`, the
-// floor `floor`).
-ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor) {
+// floor `floor`, near short rows no lower than `least`).
+ScratchResult triangulateOnce(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
+                              float least) {
     ScratchResult result;
     const ScratchMesher scratch;
     const BandQuality quality(kBandRefineAngle, floor);
@@ -331,7 +333,7 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
         result.stopped = true;
         return result;
     }
-    RefineMeshQualityToSize(size);
+    RefineMeshQualityToSize(size, least);
     RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
     if (mesher::StopRequested(false)) {
         result.stopped = true;
@@ -354,6 +356,21 @@ ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& 
     for (std::int32_t n = 1; n <= m.MeshNodeCount; ++n)
         result.nodes[static_cast<std::size_t>(n)] = {m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], 0};
     return result;
+}
+
+// triangulateOnce; a scratch net that passes the mesher's limits (32767
+// nodes, elements or rows: overflow, run-time error 6) comes back as
+// tooLarge, the net set aside put back.
+ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
+                          float least) {
+    try {
+        return triangulateOnce(points, rows, lineRows, size, floor, least);
+    } catch (const rt::RuntimeError& e) {
+        if (e.number() != 6) throw;
+        ScratchResult result;
+        result.tooLarge = true;
+        return result;
+    }
 }
 
 double elementArea(const BasDelaunay& m, const NetElement& t) { return TwiceElementArea(m, t) / 2.0; }
@@ -660,8 +677,21 @@ bool FillLeftoverParts() {
     const double tol = CoincidenceTolerance();
     const auto [largestStep, smallestStep] = gridSteps();
     // The band's floor: no triangle is refined whose circumradius is within
-    // a 128th of the grid's smallest step or ten times the tolerance.
-    const float floor = static_cast<float>(std::max(smallestStep / 128.0, 10.0 * tol));
+    // a 128th of the grid's smallest step or ten times the tolerance (less
+    // near short rows, RefineMeshQualityToSize). A band that would take the
+    // net past kMaxNetCount elements is meshed again with the floor near
+    // short rows no lower than half that, then that least floor raised by a
+    // factor of sqrt 2 step by step (the floor with it) up to the grid's
+    // smallest step; past that the net is refused.
+    const float qualityFloor = static_cast<float>(std::max(smallestStep / 128.0, 10.0 * tol));
+    const float coarsestFloor = std::max(qualityFloor, static_cast<float>(smallestStep));
+    float floor = qualityFloor;
+    float least = 0.0f;  // the floor near short rows at least (0: as the refinement keeps it)
+    const auto coarsen = [&] {
+        if (least >= coarsestFloor) rt::raise(6, "The grid-based net would have more than 32767 elements.");
+        least = std::min(least > 0.0f ? static_cast<float>(M_SQRT2) * least : qualityFloor / 2.0f, coarsestFloor);
+        floor = std::max(qualityFloor, least);
+    };
     const double arcStep = arcStepFor();
     const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
 
@@ -679,7 +709,7 @@ bool FillLeftoverParts() {
     // pattern, the elements holding it join the band, and the band is
     // meshed again (a pattern element divided through a hanging node would
     // be thin).
-    for (int round = 0;; ++round) {
+    for (int round = 0;;) {
         // The net's border sides (held by one element), as they run in it.
         const NetSides holders(m);
         std::vector<bool> used(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
@@ -743,13 +773,18 @@ bool FillLeftoverParts() {
                 divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
             markHolders(m, divided, drop);
             removeElements(m, drop);
+            ++round;
             continue;
         }
         if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
             rt::raise(6, "The grid-based net would have more than 32767 nodes.");
 
-        const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor);
+        const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor, least);
         if (scratch.stopped) return false;
+        if (scratch.tooLarge) {
+            coarsen();
+            continue;
+        }
 
         // Sides of the kept pattern that the band divided: their elements
         // join the band.
@@ -760,41 +795,36 @@ bool FillLeftoverParts() {
             if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(sideKeyOf(a.node, b.node));
         }
         // So are those a point of the border or a node of the band lies on
-        // (within the tolerance): it would hang there.
+        // (within the tolerance): it would hang there (where the band is
+        // taken so, each such node divides at most two elements once the net
+        // is made whole).
+        std::size_t hanging = 0;
         {
             FillPoints band(tol);
             for (std::size_t n = 5; n < scratch.nodes.size(); ++n) band.list.push_back(scratch.nodes[n]);
             std::vector<std::size_t> onSides;
             dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
+            hanging = onSides.size();
         }
         for (const std::size_t side : sidesWithPoints)
             divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
         if (!divided.empty() && round < 8) {
             markHolders(m, divided, drop, kBandRings << std::min(round, 8));
             removeElements(m, drop);
+            ++round;
             continue;
         }
 
-        // The inside triangles in the slab and in no element become elements.
+        // The inside triangles in the slab and in no element become elements
+        // (with the area they fill, the others' area left bare).
         const ElementCells elements(m);
-        std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
-        const auto nodeOf = [&](std::int16_t s) {
-            std::int16_t& n = netNode[static_cast<std::size_t>(s)];
-            if (n != 0) return n;
-            const std::size_t k = static_cast<std::size_t>(s) - 5;
-            if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
-            n = AppendMeshNode();
-            m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
-            m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
-            return n;
-        };
-        double netArea = 0.0;
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
         double filled = 0.0;
         double bare = 0.0;
         double largestBare = 0.0;
         std::pair<double, double> bareAt{0.0, 0.0};
-        for (const auto& t : scratch.triangles) {
+        std::vector<std::pair<std::size_t, bool>> taken;  // triangle, counter-clockwise as it stands
+        for (std::size_t i = 0; i < scratch.triangles.size(); ++i) {
+            const auto& t = scratch.triangles[i];
             const FillPoint& a = scratch.nodes[static_cast<std::size_t>(t[0])];
             const FillPoint& b = scratch.nodes[static_cast<std::size_t>(t[1])];
             const FillPoint& c = scratch.nodes[static_cast<std::size_t>(t[2])];
@@ -811,16 +841,38 @@ bool FillLeftoverParts() {
                 if (area > largestBare) largestBare = area, bareAt = {cx, cy};
                 continue;
             }
-            if (m.MeshElementCount >= kMaxNetCount) rt::raise(6, "The grid-based net would have more than 32767 elements.");
+            taken.emplace_back(i, twice > 0.0);
+            filled += area;
+        }
+        // A band that would take the net past its elements (with the two
+        // each hanging node may add) is meshed again more coarsely.
+        if (static_cast<std::size_t>(m.MeshElementCount) + taken.size() + 2 * hanging > static_cast<std::size_t>(kMaxNetCount)) {
+            coarsen();
+            continue;
+        }
+        std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
+        const auto nodeOf = [&](std::int16_t s) {
+            std::int16_t& n = netNode[static_cast<std::size_t>(s)];
+            if (n != 0) return n;
+            const std::size_t k = static_cast<std::size_t>(s) - 5;
+            if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
+            n = AppendMeshNode();
+            m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
+            m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
+            return n;
+        };
+        double netArea = 0.0;
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+        for (const auto& [i, counterClockwise] : taken) {
+            const auto& t = scratch.triangles[i];
             NetElement element;
             element.CornerCount = 3;
             element.Node[1] = nodeOf(t[0]);
-            element.Node[2] = nodeOf(twice > 0.0 ? t[1] : t[2]);
-            element.Node[3] = nodeOf(twice > 0.0 ? t[2] : t[1]);
+            element.Node[2] = nodeOf(counterClockwise ? t[1] : t[2]);
+            element.Node[3] = nodeOf(counterClockwise ? t[2] : t[1]);
             ++m.MeshElementCount;
             m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
             m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
-            filled += area;
         }
         for (const std::size_t k : onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
         if (bare > 1e-3 * (netArea + filled + bare))

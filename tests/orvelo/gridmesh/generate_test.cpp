@@ -167,6 +167,43 @@ TEST(GridBasedMesh, MoreThan32767NodesIsAnOverflowWithAMessage) {
     EXPECT_EQ(basDelaunay().MeshNodeCount, 32767);
 }
 
+// A border band that would take the net past 32,767 elements is meshed
+// more coarsely: on the round slab of radius 20 whose outline has 2000
+// pieces of 6 cm, at a grid step of 0.3, the pattern keeps about 24,500
+// elements and the band meshed to 30 degrees would add about 13,900. At a
+// step of 0.275 even the band at the step's floor does not fit beside the
+// pattern, and the net is refused.
+TEST(GridBasedMesh, ABandPastTheElementLimitIsMeshedCoarserOrRefused) {
+    const auto install = [](float step) {
+        Corners corners;
+        for (int k = 0; k < 2000; ++k) {
+            const double a = 2.0 * gridcheck::kPi * k / 2000.0;
+            corners.emplace_back(static_cast<float>(21.0 + 20.0 * std::cos(a)), static_cast<float>(21.0 + 20.0 * std::sin(a)));
+        }
+        GridSlab slab;
+        slab.outline = Polygon(corners);
+        slab.gridX = slab.gridY = Lines(0, 42, step);
+        gridtest::InstallGridSlab(slab);
+        return slab;
+    };
+    const GridSlab slab = install(0.3f);
+    ASSERT_NO_THROW(GenerateGridBasedMesh());
+    const BasDelaunay& m = basDelaunay();
+    const double tol = CoincidenceTolerance();
+    const gridcheck::SlabBorder border{slab.outline, {}, {}};
+    EXPECT_EQ(gridcheck::wholeNetFaults(m, border, tol, false), std::vector<std::string>{});
+    EXPECT_LE(gridcheck::slabCover(m, border, tol).bareFraction, 1e-3);
+
+    install(0.275f);
+    try {
+        GenerateGridBasedMesh();
+        FAIL() << "accepted";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.description(), "The grid-based net would have more than 32767 elements.");
+    }
+}
+
 TEST(GridBasedMesh, NoElementInsideTheOutlineIsRefused) {
     GridSlab slab;
     // An outline that runs out and back encloses nothing.
