@@ -182,10 +182,15 @@ float sizeFor(int slab, std::int32_t elements) {
     const auto known = found.find({slab, elements});
     if (known != found.end()) return known->second;
     float r = slab == 1 ? 0.3f : 0.2f;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         installComparedSlab(slab, 5);
         setUniformSize(r);
-        orvelo::GenerateDelaunayMesh();
+        try {
+            orvelo::GenerateDelaunayMesh();
+        } catch (const rt::RuntimeError&) {  // past the net's 32767 elements: larger
+            r *= 1.1f;
+            continue;
+        }
         const double ratio = static_cast<double>(orvelo::basDelaunay().MeshElementCount) / elements;
         if (std::fabs(ratio - 1.0) < 0.03) break;
         r *= static_cast<float>(std::sqrt(ratio));
