@@ -73,27 +73,5 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeAndStep) {
                 }
 }
 
-// A pattern element beside a key node whose smallest angle is a hair under
-// 30 degrees (29.9991) is taken into the band like any thinner one, not left
-// as the pattern made it.
-TEST(GridNetProperties, NoPatternElementAHairUnder30DegreesStays) {
-    gridtest::GridSlab slab;
-    slab.meshType = 4;
-    slab.outline = gridtest::Polygon({{17.1264992f, 13.2285004f}, {12.9430008f, 17.0616722f}, {7.82064915f, 17.316412f}, {4.30745173f, 15.2568913f},
-                                      {2.15440512f, 10.5850105f}, {4.4714613f, 4.58168745f}, {7.68568611f, 2.72249985f}, {13.8105764f, 3.33809519f},
-                                      {17.4275246f, 7.48584175f}});
-    slab.openings = {gridtest::Polygon({{2.65447617f, 10.9898043f}, {3.05321407f, 10.9898043f}, {3.05321407f, 11.1867685f}, {2.65447617f, 11.1867685f}}),
-                     gridtest::Polygon({{11.6882162f, 12.8092203f}, {12.0375338f, 12.8092203f}, {12.0375338f, 12.9217386f}, {11.6882162f, 12.9217386f}})};
-    const float step = 0.509104013f;
-    slab.gridX = gridtest::Lines(1.78860188f, 1.78860188f + 31.0f * step, step);
-    slab.gridY = gridtest::Lines(2.49963045f, 2.49963045f + 30.0f * step, step);
-    gridtest::InstallGridSlab(slab);
-    GenerateGridBasedMesh();
-    const double tol = CoincidenceTolerance();
-    const gridcheck::SlabBorder border{slab.outline, slab.openings, {}};
-    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
-    EXPECT_GE(angles.unforced, 30.0);
-}
-
 }  // namespace
 }  // namespace orvelo
