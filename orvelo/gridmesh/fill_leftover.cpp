@@ -1,12 +1,12 @@
 #include "orvelo/gridmesh/fill_leftover.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,30 +54,27 @@ struct FillPoint {
 };
 
 // The points of the fill, found again within a distance through square
-// cells.
+// cells over a box (a point beyond it is held by the cells at its edge).
 class FillPoints {
 public:
-    explicit FillPoints(double tol) : tol_(tol), cell_(std::max(4.0 * tol, 1e-12)) {}
+    // About `expected` points over the box, merged within tol.
+    FillPoints(double tol, const std::array<double, 4>& box, std::size_t expected)
+        : tol_(tol), cells_(box[0], box[1], box[2], box[3], SquareCells::CellFor(box[0], box[1], box[2], box[3], expected, 4.0 * tol)) {
+        cells_.Reserve(expected);
+    }
 
-    // The point nearest (x, y) within `within`, or -1.
+    // The point nearest (x, y) within `within` (of two as near, the later
+    // one), or -1.
     std::int64_t find(double x, double y, double within) const {
         std::int64_t best = -1;
         double bestDistance = within;
-        const std::int64_t i = cellOf(x), j = cellOf(y);
-        // Only the cells of the 3 x 3 that points within `within` can lie in
-        // (a point there is nearer in x and in y than its distance).
         const double reach = within * (1.0 + 1e-9);
-        const std::int64_t i0 = std::max(i - 1, cellOf(x - reach)), i1 = std::min(i + 1, cellOf(x + reach));
-        const std::int64_t j0 = std::max(j - 1, cellOf(y - reach)), j1 = std::min(j + 1, cellOf(y + reach));
-        for (std::int64_t di = i0 - i; di <= i1 - i; ++di)
-            for (std::int64_t dj = j0 - j; dj <= j1 - j; ++dj) {
-                const auto found = cells_.find(key(i + di, j + dj));
-                if (found == cells_.end()) continue;
-                for (const std::size_t k : found->second) {
-                    const double d = std::hypot(static_cast<double>(list[k].x) - x, static_cast<double>(list[k].y) - y);
-                    if (d <= bestDistance) best = static_cast<std::int64_t>(k), bestDistance = d;
-                }
-            }
+        cells_.Visit(x - reach, y - reach, x + reach, y + reach, [&](std::int32_t k) {
+            const FillPoint& p = list[static_cast<std::size_t>(k)];
+            const double d = std::hypot(static_cast<double>(p.x) - x, static_cast<double>(p.y) - y);
+            if (d < bestDistance || (d == bestDistance && k > best)) best = k, bestDistance = d;
+            return false;
+        });
         return best;
     }
 
@@ -87,19 +84,15 @@ public:
         const std::int64_t found = find(x, y, merge ? tol_ : 0.0);
         if (found >= 0) return static_cast<std::size_t>(found);
         list.push_back({x, y, node});
-        cells_[key(cellOf(x), cellOf(y))].push_back(list.size() - 1);
+        cells_.Add(static_cast<std::int32_t>(list.size() - 1), x, y, x, y);
         return list.size() - 1;
     }
 
     std::vector<FillPoint> list;
 
 private:
-    std::int64_t cellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
-    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; }
-
     double tol_;
-    double cell_;
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+    SquareCells cells_;
 };
 
 bool isRoundArc(const OutlinePiece& p) {
@@ -197,35 +190,35 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
 // whole (line_sides.h): the side then follows the arc through all its
 // points, never by a chord past one of them (which would cut into an
 // opening farther than the tolerance).
-std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const FillPoints& points,
+std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const std::vector<FillPoint>& points,
                                                                  const std::vector<std::pair<std::size_t, std::size_t>>& sides,
                                                                  double tol, std::vector<std::size_t>& onSides,
                                                                  std::vector<std::size_t>* sidesWithPoints = nullptr) {
     double total = 0.0;
     for (const auto& [a, b] : sides)
-        total += std::hypot(static_cast<double>(points.list[b].x) - points.list[a].x, static_cast<double>(points.list[b].y) - points.list[a].y);
+        total += std::hypot(static_cast<double>(points[b].x) - points[a].x, static_cast<double>(points[b].y) - points[a].y);
     const double cell = std::max({sides.empty() ? 0.0 : total / static_cast<double>(sides.size()), 4.0 * tol, 1e-9});
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const auto& [a, b] : sides)
         for (const std::size_t k : {a, b})
-            x0 = std::min<double>(x0, points.list[k].x), x1 = std::max<double>(x1, points.list[k].x),
-            y0 = std::min<double>(y0, points.list[k].y), y1 = std::max<double>(y1, points.list[k].y);
+            x0 = std::min<double>(x0, points[k].x), x1 = std::max<double>(x1, points[k].x),
+            y0 = std::min<double>(y0, points[k].y), y1 = std::max<double>(y1, points[k].y);
     SquareCells cells(x0 - tol, y0 - tol, x1 + tol, y1 + tol, cell);
     for (std::size_t s = 0; s < sides.size(); ++s) {
-        const FillPoint& a = points.list[sides[s].first];
-        const FillPoint& b = points.list[sides[s].second];
+        const FillPoint& a = points[sides[s].first];
+        const FillPoint& b = points[sides[s].second];
         cells.Add(static_cast<std::int32_t>(s), std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::max(a.x, b.x) + tol,
                   std::max(a.y, b.y) + tol);
     }
     std::vector<std::vector<std::pair<double, std::size_t>>> on(sides.size());
-    for (std::size_t k = 0; k < points.list.size(); ++k) {
-        const double px = points.list[k].x, py = points.list[k].y;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const double px = points[k].x, py = points[k].y;
         cells.Visit(px, py, px, py, [&](std::int32_t item) {
             const auto s = static_cast<std::size_t>(item);
             const auto [a, b] = sides[s];
             if (k == a || k == b) return false;
-            const double ax = points.list[a].x, ay = points.list[a].y;
-            const double dx = static_cast<double>(points.list[b].x) - ax, dy = static_cast<double>(points.list[b].y) - ay;
+            const double ax = points[a].x, ay = points[a].y;
+            const double dx = static_cast<double>(points[b].x) - ax, dy = static_cast<double>(points[b].y) - ay;
             const double length = std::hypot(dx, dy);
             if (!(length > 0.0)) return false;
             const double along = ((px - ax) * dx + (py - ay) * dy) / length;
@@ -694,6 +687,15 @@ bool FillLeftoverParts() {
     };
     const double arcStep = arcStepFor();
     const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
+    // The fill's points by the grid's box (which holds the slab).
+    const BasGridBased& grid = basGridBased();
+    const auto lastX = static_cast<std::size_t>(std::max<std::int16_t>(grid.GridIntervalsX, 0)) + 1;
+    const auto lastY = static_cast<std::size_t>(std::max<std::int16_t>(grid.GridIntervalsY, 0)) + 1;
+    const std::array<double, 4> gridBox = lastX < grid.GridLineX.size() && lastY < grid.GridLineY.size()
+                                              ? std::array<double, 4>{grid.GridLineX[1], grid.GridLineY[1], grid.GridLineX[lastX], grid.GridLineY[lastY]}
+                                              : std::array<double, 4>{0.0, 0.0, 0.0, 0.0};
+    std::size_t borderPieces = static_cast<std::size_t>(std::max<std::int32_t>(m.MeshOutlineCount, 0));
+    for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o) borderPieces += static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[static_cast<std::size_t>(o)], 0));
 
     std::vector<bool> drop;
     if (markBandElements(m, tol, drop) > 0) {
@@ -721,7 +723,7 @@ bool FillLeftoverParts() {
         // The points: the ends of the border sides, the unused nodes in the
         // slab (a grid node only farther than a quarter step from the
         // border), then the border of the slab.
-        FillPoints points(tol);
+        FillPoints points(tol, gridBox, static_cast<std::size_t>(m.MeshNodeCount) + borderPieces);
         std::vector<std::int64_t> pointOfNode(used.size(), -1);
         std::vector<std::size_t> netPoints;
         const auto takeNode = [&](std::int16_t n) {
@@ -758,7 +760,7 @@ bool FillLeftoverParts() {
             netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
         std::vector<std::size_t> onNetSides;
         std::vector<std::size_t> sidesWithPoints;
-        for (const auto& [a, b] : dividedAtPoints(points, netSides, tol, onNetSides, &sidesWithPoints)) toggle(a, b);
+        for (const auto& [a, b] : dividedAtPoints(points.list, netSides, tol, onNetSides, &sidesWithPoints)) toggle(a, b);
         for (const auto& [a, b] : segments) toggle(a, b);
         EdgeList rows(1);
         for (const auto& [side, count] : rowCount)
@@ -800,8 +802,7 @@ bool FillLeftoverParts() {
         // is made whole).
         std::size_t hanging = 0;
         {
-            FillPoints band(tol);
-            for (std::size_t n = 5; n < scratch.nodes.size(); ++n) band.list.push_back(scratch.nodes[n]);
+            const std::vector<FillPoint> band(scratch.nodes.begin() + std::min<std::ptrdiff_t>(5, std::ssize(scratch.nodes)), scratch.nodes.end());
             std::vector<std::size_t> onSides;
             dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
             hanging = onSides.size();

@@ -1,11 +1,11 @@
 #include "orvelo/gridmesh/grid_based_mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,65 +67,41 @@ float largestCoordinate(const BasDelaunay& m) {
     return largest;
 }
 
-// A grid of about `items` square-ish buckets over a box, each holding the
-// items whose boxes reach it (a box beyond the grid is held by the buckets
-// at its edge): the pairs of a bucket, bucket by bucket, are the order in
-// which a loop's crossings are found.
-class BucketGrid {
-public:
-    BucketGrid(double x0, double y0, double x1, double y1, std::size_t items)
-        : side_(static_cast<std::size_t>(std::clamp(std::sqrt(static_cast<double>(items)), 1.0, 1024.0))),
-          x0_(x0),
-          y0_(y0),
-          w_(std::max(x1 - x0, 1e-9) / static_cast<double>(side_)),
-          h_(std::max(y1 - y0, 1e-9) / static_cast<double>(side_)),
-          buckets_(side_ * side_) {}
-
-    void add(std::int32_t item, double bx0, double by0, double bx1, double by1) {
-        for (std::size_t r = row(by0); r <= row(by1); ++r)
-            for (std::size_t c = column(bx0); c <= column(bx1); ++c) buckets_[r * side_ + c].push_back(item);
-    }
-    const std::vector<std::vector<std::int32_t>>& buckets() const { return buckets_; }
-
-private:
-    std::size_t column(double x) const { return std::min(side_ - 1, static_cast<std::size_t>(std::max(0.0, (x - x0_) / w_))); }
-    std::size_t row(double y) const { return std::min(side_ - 1, static_cast<std::size_t>(std::max(0.0, (y - y0_) / h_))); }
-
-    std::size_t side_;
-    double x0_, y0_, w_, h_;
-    std::vector<std::vector<std::int32_t>> buckets_;
-};
-
 // Where two sides of a closed loop that do not follow each other cross,
 // each running from one side of the other to its other side; false when
-// none do. The sides are met through a grid of buckets of their boxes.
+// none do. The sides are met through square cells of their boxes.
 bool loopCrossesItself(const std::vector<std::pair<double, double>>& loop, double& x, double& y) {
     const std::size_t n = loop.size();
     if (n < 4) return false;
     double x0 = loop[0].first, x1 = x0, y0 = loop[0].second, y1 = y0;
     for (const auto& [px, py] : loop) x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
-    BucketGrid grid(x0, y0, x1, y1, n);
-    for (std::size_t i = 0; i < n; ++i) {
+    SquareCells cells(x0, y0, x1, y1, SquareCells::CellFor(x0, y0, x1, y1, n, 0.0));
+    const auto boxOf = [&loop, n](std::size_t i) {
         const auto& [ax, ay] = loop[i];
         const auto& [bx, by] = loop[(i + 1) % n];
-        grid.add(static_cast<std::int32_t>(i), std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+        return std::array<double, 4>{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = boxOf(i);
+        cells.Add(static_cast<std::int32_t>(i), b[0], b[1], b[2], b[3]);
     }
     const auto turn = [](const std::pair<double, double>& a, const std::pair<double, double>& b, const std::pair<double, double>& c) {
         return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
     };
-    for (const std::vector<std::int32_t>& bucket : grid.buckets())
-        for (std::size_t u = 0; u < bucket.size(); ++u)
-            for (std::size_t v = u + 1; v < bucket.size(); ++v) {
-                const auto i = static_cast<std::size_t>(std::min(bucket[u], bucket[v]));
-                const auto j = static_cast<std::size_t>(std::max(bucket[u], bucket[v]));
-                if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto box = boxOf(i);
+        if (cells.Visit(box[0], box[1], box[2], box[3], [&](std::int32_t other) {
+                const auto j = static_cast<std::size_t>(other);
+                if (j <= i + 1 || (i == 0 && j == n - 1)) return false;
                 const auto &a = loop[i], &b = loop[(i + 1) % n], &c = loop[j], &d = loop[(j + 1) % n];
                 const double tc = turn(a, b, c), td = turn(a, b, d), ta = turn(c, d, a), tb = turn(c, d, b);
-                if (!((tc < 0.0 && td > 0.0) || (tc > 0.0 && td < 0.0)) || !((ta < 0.0 && tb > 0.0) || (ta > 0.0 && tb < 0.0))) continue;
+                if (!((tc < 0.0 && td > 0.0) || (tc > 0.0 && td < 0.0)) || !((ta < 0.0 && tb > 0.0) || (ta > 0.0 && tb < 0.0))) return false;
                 const double t = ta / (ta - tb);
                 x = a.first + t * (b.first - a.first), y = a.second + t * (b.second - a.second);
                 return true;
-            }
+            }))
+            return true;
+    }
     return false;
 }
 

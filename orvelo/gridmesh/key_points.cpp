@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/boundary.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -111,58 +111,73 @@ float KeyTolerance() { return static_cast<float>(rt::divideChecked(0.001, UnitFa
 
 namespace {
 
-// The key points by square cells of four times the tolerance, so that the
-// keys within the tolerance of a point lie in the 3 x 3 cells about it.
-// Key points are only appended (or all cleared), so the index follows
-// them by their count and its last point.
+// The key points by square cells over the box of the slab's input (a key
+// beyond it is held by the cells at its edge). Key points are only
+// appended (or all cleared), so the index follows them by their count and
+// its last point.
 class KeyPointCells {
 public:
     // The first key (in order) within the tolerance of the point in both
     // coordinates, 0 when none is.
     std::int16_t find(const BasGridBased& g, const halvex::SinglePoint& point, float tol) {
-        sync(g, tol);
+        sync(g, point, tol);
         std::int32_t first = 0;
-        const std::int64_t i = cellOf(point.X), j = cellOf(point.Y);
-        for (std::int64_t di = -1; di <= 1; ++di)
-            for (std::int64_t dj = -1; dj <= 1; ++dj) {
-                const auto found = cells_.find(key(i + di, j + dj));
-                if (found == cells_.end()) continue;
-                for (const std::int32_t k : found->second) {
-                    if (first != 0 && k >= first) break;
-                    const halvex::SinglePoint& p = g.KeyPoints[static_cast<std::size_t>(k)];
-                    if (CloserThan(p.X, point.X, tol) && CloserThan(p.Y, point.Y, tol)) first = k;
-                }
-            }
+        const double reach = 2.0 * static_cast<double>(tol);
+        cells_.Visit(point.X - reach, point.Y - reach, point.X + reach, point.Y + reach, [&](std::int32_t k) {
+            if (first != 0 && k >= first) return false;
+            const halvex::SinglePoint& p = g.KeyPoints[static_cast<std::size_t>(k)];
+            if (CloserThan(p.X, point.X, tol) && CloserThan(p.Y, point.Y, tol)) first = k;
+            return false;
+        });
         return static_cast<std::int16_t>(first);
     }
 
 private:
-    void sync(const BasGridBased& g, float tol) {
+    void sync(const BasGridBased& g, const halvex::SinglePoint& point, float tol) {
         const bool same = tol == tol_ && g.KeyPointCount >= count_ &&
                           (count_ == 0 || (last_.X == g.KeyPoints[static_cast<std::size_t>(count_)].X &&
                                            last_.Y == g.KeyPoints[static_cast<std::size_t>(count_)].Y));
-        if (!same) {
-            cells_.clear();
+        if (!same || (count_ == 0 && g.KeyPointCount == 0)) {
+            // The slab's corners, line ends and points (and the point sought)
+            // span the box; the keys traced later lie on its pieces.
+            const BasDelaunay& m = basDelaunay();
+            double box[4] = {point.X, point.Y, point.X, point.Y};
+            std::size_t inputs = 1;
+            const auto take = [&](float x, float y) {
+                if (!(std::isfinite(x) && std::isfinite(y))) return;
+                box[0] = std::min<double>(box[0], x), box[1] = std::min<double>(box[1], y);
+                box[2] = std::max<double>(box[2], x), box[3] = std::max<double>(box[3], y);
+                ++inputs;
+            };
+            for (std::int32_t p = 1; p <= m.MeshOutlineCount && static_cast<std::size_t>(p) < m.MeshOutline.size(); ++p)
+                take(m.MeshOutline[static_cast<std::size_t>(p)].X1, m.MeshOutline[static_cast<std::size_t>(p)].Y1);
+            for (std::int32_t o = 1; o <= m.MeshOpeningCount && static_cast<std::size_t>(o) < m.MeshOpenings.size(); ++o)
+                for (std::int32_t p = 1; p <= m.MeshOpeningPieceCount[static_cast<std::size_t>(o)] &&
+                                         static_cast<std::size_t>(p) < m.MeshOpenings[static_cast<std::size_t>(o)].size();
+                     ++p)
+                    take(m.MeshOpenings[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)].X1,
+                         m.MeshOpenings[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)].Y1);
+            for (std::int32_t l = 1; l <= m.MeshLineCount && static_cast<std::size_t>(l) < m.MeshLineEnd.size(); ++l)
+                take(m.MeshLineStart[static_cast<std::size_t>(l)].X, m.MeshLineStart[static_cast<std::size_t>(l)].Y),
+                    take(m.MeshLineEnd[static_cast<std::size_t>(l)].X, m.MeshLineEnd[static_cast<std::size_t>(l)].Y);
+            for (std::int32_t k = 1; k <= m.MeshPointCount && static_cast<std::size_t>(k) < m.MeshPoints.size(); ++k)
+                take(m.MeshPoints[static_cast<std::size_t>(k)].X, m.MeshPoints[static_cast<std::size_t>(k)].Y);
+            for (std::int32_t k = 1; k <= g.KeyPointCount; ++k)
+                take(g.KeyPoints[static_cast<std::size_t>(k)].X, g.KeyPoints[static_cast<std::size_t>(k)].Y);
+            cells_ = SquareCells(box[0], box[1], box[2], box[3], SquareCells::CellFor(box[0], box[1], box[2], box[3], 4 * inputs, 4.0 * static_cast<double>(tol)));
             count_ = 0;
             tol_ = tol;
-            cell_ = std::max(4.0 * static_cast<double>(tol), 1e-30);
         }
         for (; count_ < g.KeyPointCount; ++count_) {
             last_ = g.KeyPoints[static_cast<std::size_t>(count_) + 1];
-            cells_[key(cellOf(last_.X), cellOf(last_.Y))].push_back(count_ + 1);
+            cells_.Add(count_ + 1, last_.X, last_.Y, last_.X, last_.Y);
         }
     }
-    std::int64_t cellOf(float v) const {
-        const double c = std::floor(static_cast<double>(v) / cell_);
-        return c == c ? static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
-    }
-    static std::int64_t key(std::int64_t i, std::int64_t j) { return i * 2654435761LL + j; }
 
     float tol_ = -1.0f;
-    double cell_ = 1.0;
     std::int32_t count_ = 0;
     halvex::SinglePoint last_{};
-    std::unordered_map<std::int64_t, std::vector<std::int32_t>> cells_;
+    SquareCells cells_;
 };
 
 }  // namespace

@@ -69,11 +69,16 @@ SquareCells::SquareCells(double x0, double y0, double x1, double y1, double cell
     tail_.assign(head_.size(), -1);
 }
 
+double SquareCells::CellFor(double x0, double y0, double x1, double y1, std::size_t items, double least) {
+    const double area = std::max(x1 - x0, 0.0) * std::max(y1 - y0, 0.0);
+    const double cell = std::sqrt(area / static_cast<double>(std::max<std::size_t>(items, 1)));
+    return std::max({std::isfinite(cell) ? cell : 0.0, std::isfinite(least) ? least : 0.0, std::max(x1 - x0, y1 - y0) / 2048.0});
+}
+
 void SquareCells::Add(std::int32_t item, double bx0, double by0, double bx1, double by1) {
     if (columns_ == 0) return;
-    const auto clampTo = [](std::int64_t v, std::int64_t count) { return std::clamp<std::int64_t>(v, 0, count - 1); };
-    const std::int64_t i0 = clampTo(cellOf(bx0, baseX_), columns_), i1 = clampTo(cellOf(bx1, baseX_), columns_);
-    const std::int64_t j0 = clampTo(cellOf(by0, baseY_), rows_), j1 = clampTo(cellOf(by1, baseY_), rows_);
+    const std::int64_t i0 = column(bx0), i1 = column(bx1);
+    const std::int64_t j0 = row(by0), j1 = row(by1);
     for (std::int64_t i = i0; i <= i1; ++i)
         for (std::int64_t j = j0; j <= j1; ++j) {
             const auto c = static_cast<std::size_t>(i * rows_ + j);

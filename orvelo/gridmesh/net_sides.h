@@ -51,12 +51,13 @@ double TwiceElementArea(const BasDelaunay& m, const NetElement& t);
 
 // The one spatial index of the grid-based generator's overlap and
 // coincidence tests (elements made so far, elements holding a point, nodes
-// on a side, points on a side): items by the square cells of a box that
+// on a side, points on a side, key points, the band's points, the pieces'
+// starts, a loop's sides): items by the square cells of a box that
 // their own boxes reach, each cell's items in the order they were added.
 // Cell (i, j) spans [i, i + 1) x [j, j + 1) times the cell size from the
 // origin; an item's box beyond the index's box is held by the cells at its
-// edge, and a query looks at the cells inside the box only. Flat arrays,
-// no allocation per item.
+// edge, and a query beyond it looks at those cells too. Flat arrays, no
+// allocation per item.
 class SquareCells {
 public:
     SquareCells() = default;
@@ -74,8 +75,8 @@ public:
     template <class F>
     bool Visit(double bx0, double by0, double bx1, double by1, F&& visit) const {
         if (columns_ == 0) return false;
-        const std::int64_t i0 = std::max<std::int64_t>(cellOf(bx0, baseX_), 0), i1 = std::min<std::int64_t>(cellOf(bx1, baseX_), columns_ - 1);
-        const std::int64_t j0 = std::max<std::int64_t>(cellOf(by0, baseY_), 0), j1 = std::min<std::int64_t>(cellOf(by1, baseY_), rows_ - 1);
+        const std::int64_t i0 = column(bx0), i1 = column(bx1);
+        const std::int64_t j0 = row(by0), j1 = row(by1);
         for (std::int64_t i = i0; i <= i1; ++i)
             for (std::int64_t j = j0; j <= j1; ++j)
                 for (std::int32_t k = head_[static_cast<std::size_t>(i * rows_ + j)]; k >= 0; k = entries_[static_cast<std::size_t>(k)].next)
@@ -85,7 +86,13 @@ public:
 
     double CellSize() const { return cell_; }
 
+    // The cell size for about `items` items spread over the box, no smaller
+    // than `least`.
+    static double CellFor(double x0, double y0, double x1, double y1, std::size_t items, double least);
+
 private:
+    std::int64_t column(double x) const { return std::clamp<std::int64_t>(cellOf(x, baseX_), 0, columns_ - 1); }
+    std::int64_t row(double y) const { return std::clamp<std::int64_t>(cellOf(y, baseY_), 0, rows_ - 1); }
     std::int64_t cellOf(double v, std::int64_t base) const {
         const double c = std::floor(v / cell_);
         return (c > -9e15 && c < 9e15 ? static_cast<std::int64_t>(c) : (c > 0.0 ? 9000000000000000LL : -9000000000000000LL)) - base;

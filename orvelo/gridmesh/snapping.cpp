@@ -12,6 +12,7 @@
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "orvelo/gridmesh/net_sides.h"
 #include "orvelo/model/declar.h"
 #include "platform/runtime/errors.h"
 
@@ -57,15 +58,20 @@ public:
             at_[static_cast<std::size_t>(k)] = nearestIndex(key(k));
             keysAt_[cellKey(at(k))].push_back(k);
         }
-        // The starts of the pieces by square cells of four times the
-        // tolerance (isBorderCorner).
+        // The starts of the pieces by square cells (isBorderCorner).
         const BasDelaunay& m = basDelaunay();
-        cornerCell_ = std::max(4.0 * static_cast<double>(KeyTolerance()), 1e-30);
-        const auto take = [this](const OutlinePiece& p) { corners_[pointCell(p.X1, p.Y1, 0, 0)].push_back({p.X1, p.Y1}); };
-        for (std::int32_t p = 1; p <= m.MeshOutlineCount; ++p) take(m.MeshOutline[static_cast<std::size_t>(p)]);
+        for (std::int32_t p = 1; p <= m.MeshOutlineCount; ++p) corners_.push_back(m.MeshOutline[static_cast<std::size_t>(p)]);
         for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o)
             for (std::int32_t p = 1; p <= m.MeshOpeningPieceCount[static_cast<std::size_t>(o)]; ++p)
-                take(m.MeshOpenings[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
+                corners_.push_back(m.MeshOpenings[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
+        double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const OutlinePiece& p : corners_)
+            box[0] = std::min<double>(box[0], p.X1), box[1] = std::min<double>(box[1], p.Y1), box[2] = std::max<double>(box[2], p.X1),
+            box[3] = std::max<double>(box[3], p.Y1);
+        cornerCells_ = SquareCells(box[0], box[1], box[2], box[3],
+                                   SquareCells::CellFor(box[0], box[1], box[2], box[3], corners_.size(), 4.0 * static_cast<double>(KeyTolerance())));
+        for (std::size_t c = 0; c < corners_.size(); ++c)
+            cornerCells_.Add(static_cast<std::int32_t>(c), corners_[c].X1, corners_[c].Y1, corners_[c].X1, corners_[c].Y1);
     }
 
     // Two input keys on one grid point: the farther one moves next to the
@@ -132,8 +138,6 @@ public:
         m.MeshNodeCount = 0;
         m.MeshNodeX.assign(1, 0.0f);
         m.MeshNodeY.assign(1, 0.0f);
-        std::unordered_map<std::int64_t, std::vector<std::int32_t>> keysAt;
-        for (std::int32_t k = 1; k <= g_.KeyPointCount; ++k) keysAt[cellKey(at(k))].push_back(k);
 
         std::vector<bool> dropped(static_cast<std::size_t>(g_.KeyPointCount) + 1, false);
         std::vector<std::int16_t> nodeOfKey(static_cast<std::size_t>(g_.KeyPointCount) + 1, 0);
@@ -143,7 +147,7 @@ public:
             if (k > g_.InputKeyCount) {
                 const halvex::SinglePoint p = gridPoint(at(k).gx, at(k).gy);
                 const float dk = distance(key(k), p);
-                for (const std::int32_t other : keysAt[cellKey(at(k))]) {
+                for (const std::int32_t other : keysAt_.at(cellKey(at(k)))) {
                     if (other == k) continue;
                     if (other <= g_.InputKeyCount) {
                         dropped[static_cast<std::size_t>(k)] = true;
@@ -224,23 +228,11 @@ private:
     bool isBorderCorner(std::int32_t k) const {
         const float tol = KeyTolerance();
         const halvex::SinglePoint& q = key(k);
-        for (std::int64_t di = -1; di <= 1; ++di)
-            for (std::int64_t dj = -1; dj <= 1; ++dj) {
-                const auto found = corners_.find(pointCell(q.X, q.Y, di, dj));
-                if (found == corners_.end()) continue;
-                for (const halvex::SinglePoint& p : found->second)
-                    if (CloserThan(p.X, q.X, tol) && CloserThan(p.Y, q.Y, tol)) return true;
-            }
-        return false;
-    }
-
-    // The key of the cell of (x, y) moved by (di, dj) cells.
-    std::int64_t pointCell(float x, float y, std::int64_t di, std::int64_t dj) const {
-        const auto cellOf = [this](float v) {
-            const double c = std::floor(static_cast<double>(v) / cornerCell_);
-            return c == c ? static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
-        };
-        return (cellOf(x) + di) * 2654435761LL + cellOf(y) + dj;
+        const double reach = 2.0 * static_cast<double>(tol);
+        return cornerCells_.Visit(q.X - reach, q.Y - reach, q.X + reach, q.Y + reach, [&](std::int32_t c) {
+            const OutlinePiece& p = corners_[static_cast<std::size_t>(c)];
+            return CloserThan(p.X1, q.X, tol) && CloserThan(p.Y1, q.Y, tol);
+        });
     }
 
     // The grid point of key k becomes `where`.
@@ -277,8 +269,8 @@ private:
     BasGridBased& g_;
     std::vector<GridIndex> at_;  // grid point of each key, 1..KeyPointCount
     std::unordered_map<std::int64_t, std::vector<std::int32_t>> keysAt_;  // the keys at each grid point, ascending
-    double cornerCell_ = 1.0;
-    std::unordered_map<std::int64_t, std::vector<halvex::SinglePoint>> corners_;
+    std::vector<OutlinePiece> corners_;  // the pieces of the outline and the openings
+    SquareCells cornerCells_;
 };
 
 }  // namespace
