@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -422,7 +423,6 @@ bool clearlyNoAngleUnder(const BasDelaunay& m, const NetElement& t, double limit
     return true;
 }
 
-std::uint32_t sideKeyOf(std::int16_t a, std::int16_t b) { return NetSides::Key(a, b); }
 
 // Whether the segment lies on one piece of the outline or of an opening
 // (its ends and its middle, within the tolerance).
@@ -772,7 +772,7 @@ bool FillLeftoverParts() {
             if (sidesWithPoints.empty() || round >= 8) return true;
             std::unordered_set<std::uint32_t> divided;
             for (const std::size_t side : sidesWithPoints)
-                divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
+                divided.insert(NetSides::Key(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
             markHolders(m, divided, drop);
             removeElements(m, drop);
             ++round;
@@ -781,107 +781,114 @@ bool FillLeftoverParts() {
         if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
             rt::raise(6, "The grid-based net would have more than 32767 nodes.");
 
-        const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor, least);
-        if (scratch.stopped) return false;
-        if (scratch.tooLarge) {
-            coarsen();
-            continue;
-        }
-
-        // Sides of the kept pattern that the band divided: their elements
-        // join the band.
-        std::unordered_set<std::uint32_t> divided;
-        for (const std::size_t h : scratch.dividedRows) {
-            const auto& a = points.list[static_cast<std::size_t>(rows[h][0]) - 5];
-            const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
-            if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(sideKeyOf(a.node, b.node));
-        }
-        // So are those a point of the border or a node of the band lies on
-        // (within the tolerance): it would hang there (where the band is
-        // taken so, each such node divides at most two elements once the net
-        // is made whole).
-        std::size_t hanging = 0;
-        {
-            const std::vector<FillPoint> band(scratch.nodes.begin() + std::min<std::ptrdiff_t>(5, std::ssize(scratch.nodes)), scratch.nodes.end());
-            std::vector<std::size_t> onSides;
-            dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
-            hanging = onSides.size();
-        }
-        for (const std::size_t side : sidesWithPoints)
-            divided.insert(sideKeyOf(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
-        if (!divided.empty() && round < 8) {
-            markHolders(m, divided, drop, kBandRings << std::min(round, 8));
-            removeElements(m, drop);
-            ++round;
-            continue;
-        }
-
-        // The inside triangles in the slab and in no element become elements
-        // (with the area they fill, the others' area left bare).
-        const ElementCells elements(m);
-        double filled = 0.0;
-        double bare = 0.0;
-        double largestBare = 0.0;
-        std::pair<double, double> bareAt{0.0, 0.0};
-        std::vector<std::pair<std::size_t, bool>> taken;  // triangle, counter-clockwise as it stands
-        for (std::size_t i = 0; i < scratch.triangles.size(); ++i) {
-            const auto& t = scratch.triangles[i];
-            const FillPoint& a = scratch.nodes[static_cast<std::size_t>(t[0])];
-            const FillPoint& b = scratch.nodes[static_cast<std::size_t>(t[1])];
-            const FillPoint& c = scratch.nodes[static_cast<std::size_t>(t[2])];
-            const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                                 (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
-            const double longest = std::max({std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y),
-                                             std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y),
-                                             std::hypot(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y)});
-            const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
-            if (!InsideSlabPieces(cx, cy)) continue;
-            const double area = std::fabs(twice) / 2.0;
-            if (std::fabs(twice) <= tol * longest || elements.Holder(cx, cy, tol) != 0) {
-                bare += area;
-                if (area > largestBare) largestBare = area, bareAt = {cx, cy};
+        // The band, meshed again more coarsely where it would take the net
+        // past its elements (the kept pattern the same each time).
+        const std::vector<std::size_t> borderSidesWithPoints = sidesWithPoints;
+        std::optional<ElementCells> elements;
+        for (;;) {
+            const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor, least);
+            if (scratch.stopped) return false;
+            if (scratch.tooLarge) {
+                coarsen();
                 continue;
             }
-            taken.emplace_back(i, twice > 0.0);
-            filled += area;
+            sidesWithPoints = borderSidesWithPoints;
+
+            // Sides of the kept pattern that the band divided: their elements
+            // join the band.
+            std::unordered_set<std::uint32_t> divided;
+            for (const std::size_t h : scratch.dividedRows) {
+                const auto& a = points.list[static_cast<std::size_t>(rows[h][0]) - 5];
+                const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
+                if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(NetSides::Key(a.node, b.node));
+            }
+            // So are those a point of the border or a node of the band lies on
+            // (within the tolerance): it would hang there (where the band is
+            // taken so, each such node divides at most two elements once the net
+            // is made whole).
+            std::size_t hanging = 0;
+            {
+                const std::vector<FillPoint> band(scratch.nodes.begin() + std::min<std::ptrdiff_t>(5, std::ssize(scratch.nodes)), scratch.nodes.end());
+                std::vector<std::size_t> onSides;
+                dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
+                hanging = onSides.size();
+            }
+            for (const std::size_t side : sidesWithPoints)
+                divided.insert(NetSides::Key(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
+            if (!divided.empty() && round < 8) {
+                markHolders(m, divided, drop, kBandRings << std::min(round, 8));
+                removeElements(m, drop);
+                ++round;
+                break;
+            }
+
+            // The inside triangles in the slab and in no element become elements
+            // (with the area they fill, the others' area left bare).
+            if (!elements) elements.emplace(m);
+            double filled = 0.0;
+            double bare = 0.0;
+            double largestBare = 0.0;
+            std::pair<double, double> bareAt{0.0, 0.0};
+            std::vector<std::pair<std::size_t, bool>> taken;  // triangle, counter-clockwise as it stands
+            for (std::size_t i = 0; i < scratch.triangles.size(); ++i) {
+                const auto& t = scratch.triangles[i];
+                const FillPoint& a = scratch.nodes[static_cast<std::size_t>(t[0])];
+                const FillPoint& b = scratch.nodes[static_cast<std::size_t>(t[1])];
+                const FillPoint& c = scratch.nodes[static_cast<std::size_t>(t[2])];
+                const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                                     (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+                const double longest = std::max({std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y),
+                                                 std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y),
+                                                 std::hypot(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y)});
+                const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
+                if (!InsideSlabPieces(cx, cy)) continue;
+                const double area = std::fabs(twice) / 2.0;
+                if (std::fabs(twice) <= tol * longest || elements->Holder(cx, cy, tol) != 0) {
+                    bare += area;
+                    if (area > largestBare) largestBare = area, bareAt = {cx, cy};
+                    continue;
+                }
+                taken.emplace_back(i, twice > 0.0);
+                filled += area;
+            }
+            // A band that would take the net past its elements (with the two
+            // each hanging node may add) is meshed again more coarsely.
+            if (static_cast<std::size_t>(m.MeshElementCount) + taken.size() + 2 * hanging > static_cast<std::size_t>(kMaxNetCount)) {
+                coarsen();
+                continue;
+            }
+            std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
+            const auto nodeOf = [&](std::int16_t s) {
+                std::int16_t& n = netNode[static_cast<std::size_t>(s)];
+                if (n != 0) return n;
+                const std::size_t k = static_cast<std::size_t>(s) - 5;
+                if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
+                n = AppendMeshNode();
+                m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
+                m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
+                return n;
+            };
+            double netArea = 0.0;
+            for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+            for (const auto& [i, counterClockwise] : taken) {
+                const auto& t = scratch.triangles[i];
+                NetElement element;
+                element.CornerCount = 3;
+                element.Node[1] = nodeOf(t[0]);
+                element.Node[2] = nodeOf(counterClockwise ? t[1] : t[2]);
+                element.Node[3] = nodeOf(counterClockwise ? t[2] : t[1]);
+                ++m.MeshElementCount;
+                m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
+                m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
+            }
+            for (const std::size_t k : onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
+            if (bare > 1e-3 * (netArea + filled + bare))
+                rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
+                                                     {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))),
+                                                      rt::Variant("|2"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))),
+                                                      rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
+            return true;
         }
-        // A band that would take the net past its elements (with the two
-        // each hanging node may add) is meshed again more coarsely.
-        if (static_cast<std::size_t>(m.MeshElementCount) + taken.size() + 2 * hanging > static_cast<std::size_t>(kMaxNetCount)) {
-            coarsen();
-            continue;
-        }
-        std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
-        const auto nodeOf = [&](std::int16_t s) {
-            std::int16_t& n = netNode[static_cast<std::size_t>(s)];
-            if (n != 0) return n;
-            const std::size_t k = static_cast<std::size_t>(s) - 5;
-            if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
-            n = AppendMeshNode();
-            m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
-            m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
-            return n;
-        };
-        double netArea = 0.0;
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
-        for (const auto& [i, counterClockwise] : taken) {
-            const auto& t = scratch.triangles[i];
-            NetElement element;
-            element.CornerCount = 3;
-            element.Node[1] = nodeOf(t[0]);
-            element.Node[2] = nodeOf(counterClockwise ? t[1] : t[2]);
-            element.Node[3] = nodeOf(counterClockwise ? t[2] : t[1]);
-            ++m.MeshElementCount;
-            m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
-            m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
-        }
-        for (const std::size_t k : onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
-        if (bare > 1e-3 * (netArea + filled + bare))
-            rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
-                                                 {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))),
-                                                  rt::Variant("|2"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))),
-                                                  rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
-        return true;
     }
 }
 
