@@ -133,6 +133,15 @@ public:
             const Side side{a, b};
             const double length = lengths[sideNumber++];
             if (!(length > 2.0 * tol_)) return;
+            // A node lies on a side between two elements only where it is a
+            // corner of one of them (a sliver): any other would lie in one.
+            if (holders.size() == 2 && std::none_of(holders.begin(), holders.end(), [&](std::int32_t e) {
+                    const NetElement& t = element(e);
+                    for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+                        if (const std::int16_t c = corner(t, k); c != a && c != b && liesOnSide(c, a, b, length)) return true;
+                    return false;
+                }))
+                return;
             // (A node on the side lies within the tolerance of its box.)
             const double x0 = std::min(x(a), x(b)) - 2.0 * tol_, x1 = std::max(x(a), x(b)) + 2.0 * tol_;
             const double y0 = std::min(y(a), y(b)) - 2.0 * tol_, y1 = std::max(y(a), y(b)) + 2.0 * tol_;
