@@ -652,8 +652,26 @@ void CheckNetIsWhole() {
 
 void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t fault)>& refuse) {
     const BasDelaunay& m = basDelaunay();
-    std::unordered_map<std::uint32_t, int> holders;
-    holders.reserve(3 * static_cast<std::size_t>(std::max<std::int16_t>(m.MeshElementCount, 0)));
+    // The sides by their lower node (a node holds a few), each with the
+    // count of the elements holding it so far, in element order.
+    const auto bucketCount = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshNodeCount, 0)) + 2;
+    const auto bucketOf = [bucketCount](std::uint32_t side) { return std::min<std::size_t>(side >> 16, bucketCount - 1); };
+    std::vector<std::uint32_t> start(bucketCount + 1, 0);
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+            ++start[bucketOf(SideIndex::key(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])) + 1];
+    }
+    for (std::size_t b = 1; b <= bucketCount; ++b) start[b] += start[b - 1];
+    std::vector<std::pair<std::uint32_t, int>> sides(start[bucketCount]);
+    std::vector<std::uint32_t> filled(start.begin(), start.end() - 1);
+    const auto hold = [&](std::uint32_t side) {
+        const std::size_t b = bucketOf(side);
+        for (std::uint32_t i = start[b]; i < filled[b]; ++i)
+            if (sides[i].first == side) return ++sides[i].second;
+        sides[filled[b]++] = {side, 1};
+        return 1;
+    };
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         const auto corners = static_cast<std::size_t>(t.CornerCount);
@@ -667,7 +685,7 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
                 fault = 190092;
             else if (turn == 0 || turnOf(m, p, q, r) != turn)
                 fault = 190093;
-            else if (++holders[SideIndex::key(q, r)] > 2)
+            else if (hold(SideIndex::key(q, r)) > 2)
                 fault = 190094;
         }
         if (fault == 0) continue;
@@ -686,11 +704,12 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
     // makes.)
     std::vector<std::uint32_t> border;
     double total = 0.0;
-    for (const auto& [side, count] : holders)
-        if (count == 1) {
-            border.push_back(side);
-            total += sideLength(m, static_cast<std::int16_t>(side >> 16), static_cast<std::int16_t>(side & 0xffff));
-        }
+    for (std::size_t b = 0; b < bucketCount; ++b)
+        for (std::uint32_t i = start[b]; i < filled[b]; ++i)
+            if (const auto [side, count] = sides[i]; count == 1) {
+                border.push_back(side);
+                total += sideLength(m, static_cast<std::int16_t>(side >> 16), static_cast<std::int16_t>(side & 0xffff));
+            }
     if (border.empty()) return;
     const double tol = CoincidenceTolerance();
     PlaneCells nodes(total > 0.0 ? total / static_cast<double>(border.size()) : 1.0, tol);
