@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "orvelo/delaunay/angles.h"
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/boundary.h"
+#include "orvelo/delaunay/net_sides.h"
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/delaunay/units.h"
@@ -652,26 +654,9 @@ void CheckNetIsWhole() {
 
 void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t fault)>& refuse) {
     const BasDelaunay& m = basDelaunay();
-    // The sides by their lower node (a node holds a few), each with the
-    // count of the elements holding it so far, in element order.
-    const auto bucketCount = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshNodeCount, 0)) + 2;
-    const auto bucketOf = [bucketCount](std::uint32_t side) { return std::min<std::size_t>(side >> 16, bucketCount - 1); };
-    std::vector<std::uint32_t> start(bucketCount + 1, 0);
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-            ++start[bucketOf(SideIndex::key(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])) + 1];
-    }
-    for (std::size_t b = 1; b <= bucketCount; ++b) start[b] += start[b - 1];
-    std::vector<std::pair<std::uint32_t, int>> sides(start[bucketCount]);
-    std::vector<std::uint32_t> filled(start.begin(), start.end() - 1);
-    const auto hold = [&](std::uint32_t side) {
-        const std::size_t b = bucketOf(side);
-        for (std::uint32_t i = start[b]; i < filled[b]; ++i)
-            if (sides[i].first == side) return ++sides[i].second;
-        sides[filled[b]++] = {side, 1};
-        return 1;
-    };
+    // The elements holding each side, in ascending order: an element is
+    // the third of a side's holders where two before it hold the side.
+    const NetSides sides(m);
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         const auto corners = static_cast<std::size_t>(t.CornerCount);
@@ -685,7 +670,7 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
                 fault = 190092;
             else if (turn == 0 || turnOf(m, p, q, r) != turn)
                 fault = 190093;
-            else if (hold(SideIndex::key(q, r)) > 2)
+            else if (sides.HolderRank(q, r, e) >= 2)
                 fault = 190094;
         }
         if (fault == 0) continue;
@@ -704,12 +689,11 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
     // makes.)
     std::vector<std::uint32_t> border;
     double total = 0.0;
-    for (std::size_t b = 0; b < bucketCount; ++b)
-        for (std::uint32_t i = start[b]; i < filled[b]; ++i)
-            if (const auto [side, count] = sides[i]; count == 1) {
-                border.push_back(side);
-                total += sideLength(m, static_cast<std::int16_t>(side >> 16), static_cast<std::int16_t>(side & 0xffff));
-            }
+    sides.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
+        if (holders.size() != 1) return;
+        border.push_back(NetSides::Key(a, b));
+        total += sideLength(m, a, b);
+    });
     if (border.empty()) return;
     const double tol = CoincidenceTolerance();
     PlaneCells nodes(total > 0.0 ? total / static_cast<double>(border.size()) : 1.0, tol);

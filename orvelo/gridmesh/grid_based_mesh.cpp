@@ -24,7 +24,7 @@
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/line_sides.h"
-#include "orvelo/gridmesh/net_sides.h"
+#include "orvelo/gridmesh/square_cells.h"
 #include "orvelo/gridmesh/snapping.h"
 #include "orvelo/gridmesh/trace_piece.h"
 #include "orvelo/model/declar.h"

@@ -9,7 +9,7 @@
 #include "orvelo/delaunay/boundary.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
-#include "orvelo/gridmesh/net_sides.h"
+#include "orvelo/gridmesh/square_cells.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {

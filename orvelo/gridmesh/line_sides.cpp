@@ -16,7 +16,7 @@
 #include "orvelo/gridmesh/fill_leftover.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
-#include "orvelo/gridmesh/net_sides.h"
+#include "orvelo/gridmesh/square_cells.h"
 #include "orvelo/gridmesh/snapping.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"

@@ -12,7 +12,7 @@
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
-#include "orvelo/gridmesh/net_sides.h"
+#include "orvelo/gridmesh/square_cells.h"
 #include "orvelo/model/declar.h"
 #include "platform/runtime/errors.h"
 

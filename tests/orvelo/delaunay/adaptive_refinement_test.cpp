@@ -296,6 +296,15 @@ TEST_F(AdaptiveRefinement, BorderChainsAtANarrowAngleNeverTouch) {
     } catch (const rt::RuntimeError& e) {
         EXPECT_NE(e.description().find("near (5, 0.0999): it would have a node inside a side"), std::string::npos) << e.description();
     }
+
+    // A side held by three elements is named at the third.
+    useNet({{0, 0}, {4, 0}, {2, 3}, {2, -3}, {2, 1.5f}}, {{1, 2, 3}, {2, 1, 4}, {1, 2, 5}});
+    try {
+        CheckNetIsWhole();
+        ADD_FAILURE() << "a side of three elements was handed on";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_NE(e.description().find("near (2, 0.5): it would have a side held by more than two elements"), std::string::npos) << e.description();
+    }
 }
 
 TEST_F(AdaptiveRefinement, StopAbortsTheRunAfterAWholeSplit) {

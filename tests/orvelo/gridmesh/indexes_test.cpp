@@ -19,7 +19,7 @@
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
-#include "orvelo/gridmesh/net_sides.h"
+#include "orvelo/gridmesh/square_cells.h"
 #include "orvelo/gridmesh/trace_piece.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/rounding.h"

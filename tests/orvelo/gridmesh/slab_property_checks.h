@@ -18,7 +18,7 @@
 #include "grid_fixture.h"
 #include "grid_net_checks.h"
 #include "orvelo/delaunay/bas_delaunay.h"
-#include "orvelo/gridmesh/net_sides.h"
+#include "orvelo/gridmesh/square_cells.h"
 
 namespace orvelo::gridcheck {
 
