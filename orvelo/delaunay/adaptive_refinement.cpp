@@ -657,6 +657,11 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
     // The elements holding each side, in ascending order: an element is
     // the third of a side's holders where two before it hold the side.
     const NetSides sides(m);
+    std::vector<bool> overHeld(static_cast<std::size_t>(std::max<std::int16_t>(m.MeshElementCount, 0)) + 1, false);
+    sides.ForEach([&overHeld](std::int16_t, std::int16_t, std::span<const std::int32_t> holders) {
+        for (std::size_t k = 2; k < holders.size(); ++k)
+            if (holders[k] >= 1 && static_cast<std::size_t>(holders[k]) < overHeld.size()) overHeld[static_cast<std::size_t>(holders[k])] = true;
+    });
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         const auto corners = static_cast<std::size_t>(t.CornerCount);
@@ -670,7 +675,7 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
                 fault = 190092;
             else if (turn == 0 || turnOf(m, p, q, r) != turn)
                 fault = 190093;
-            else if (sides.HolderRank(q, r, e) >= 2)
+            else if (overHeld[static_cast<std::size_t>(e)] && sides.HolderRank(q, r, e) >= 2)
                 fault = 190094;
         }
         if (fault == 0) continue;
