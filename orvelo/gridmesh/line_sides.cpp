@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/fill_leftover.h"
@@ -476,11 +477,34 @@ private:
             cx += x(n) / static_cast<double>(polygon.size());
             cy += y(n) / static_cast<double>(polygon.size());
         }
-        // Only a line being cut is named; a piece divided at a hanging node
-        // fails where the border has a detail the grid cannot hold.
+        // A line being cut is named, and so is one two corners of the piece
+        // lie on (a line meeting the border at a narrow angle; one running
+        // along the border within the tolerance is named as the triangulated
+        // net names it); otherwise a piece divided at a hanging node fails
+        // where the border has a detail the grid cannot hold.
         const bool cuttingLine = alongLines || line_.px != line_.qx || line_.py != line_.qy;
-        if (!cuttingLine) RaiseGridNetFault(cx, cy, 190093);
+        if (!cuttingLine) {
+            if (!twoOnALine(polygon)) RaiseGridNetFault(cx, cy, 190093);
+            CheckLinesKeepApartFromBorder();
+        }
         raiseAt(static_cast<float>(cx), static_cast<float>(cy), 190095);
+    }
+
+    // Whether two of the nodes lie on one internal line (within the
+    // tolerance).
+    bool twoOnALine(const std::vector<std::int16_t>& nodes) const {
+        for (std::int32_t l = 1; l <= m_.MeshLineCount; ++l) {
+            const halvex::SinglePoint& a = m_.MeshLineStart[static_cast<std::size_t>(l)];
+            const halvex::SinglePoint& b = m_.MeshLineEnd[static_cast<std::size_t>(l)];
+            const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
+            if (!(dx * dx + dy * dy > 0.0)) continue;
+            const auto on = [&](std::int16_t n) {
+                const double along = std::clamp(((x(n) - a.X) * dx + (y(n) - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                return std::hypot(a.X + along * dx - x(n), a.Y + along * dy - y(n)) <= tol_;
+            };
+            if (std::count_if(nodes.begin(), nodes.end(), on) >= 2) return true;
+        }
+        return false;
     }
 
     [[noreturn]] static void raiseAt(float px, float py, std::int32_t text) {

@@ -485,6 +485,26 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     } catch (const rt::RuntimeError& e) {
         EXPECT_NE(e.description().find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << e.description();
     }
+
+    // A line ending on the bottom of a notch at 5.5 degrees, within the
+    // tolerance of it for its last 5 cm, at a step of 4.8: the band's node
+    // on the outline there cannot be joined to the line's side without a
+    // sliver, and the line is named.
+    slab.outline = Polygon({{2.61704612f, 2.04187489f}, {17.1269646f, 2.04187489f}, {17.1269646f, 11.6295519f}, {14.5284996f, 11.6295519f},
+                            {14.5284996f, 12.3976126f}, {10.9655075f, 12.3976126f}, {10.9655075f, 8.59823227f}, {6.82758999f, 8.59823227f},
+                            {6.82758999f, 12.8721819f}, {2.61704612f, 12.8721819f}});
+    slab.openings = {gridcheck::arcCircle(11.1092691f, 5.78870773f, 0.9668503f, 4)};
+    slab.lines = {{{16.6993999f, 7.81241035f}, {8.56552887f, 8.59823227f}}, {{16.6191349f, 4.41448545f}, {3.46995664f, 2.56775713f}}};
+    slab.gridX = {-1.23750114f, 3.59913826f, 8.43577766f, 13.2724171f, 18.1090565f};
+    slab.gridY = {-1.06420875f, 3.77243066f, 8.60906982f, 13.4457092f};
+    slab.meshType = 2;
+    gridtest::InstallGridSlab(slab);
+    try {
+        GenerateGridBasedMesh();
+        ADD_FAILURE() << "meshed";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_NE(e.description().find("An internal line could not be followed"), std::string::npos) << e.description();
+    }
 }
 
 // A sliver of a row of cells along the border (the outline 9 mm below a
