@@ -8,8 +8,7 @@
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
-#include "platform/runtime/errors.h"
-#include "platform/runtime/rounding.h"
+#include "orvelo/gridmesh/key_points.h"
 
 namespace orvelo {
 
@@ -93,7 +92,7 @@ bool SetCellTriangleFlags() {
             const Corner tr = corner(ix, iy + 1);
             const Corner tl = corner(ix - 1, iy + 1);
             const Corner bl = corner(ix - 1, iy);
-            if (!tolTaken) tol = static_cast<float>(rt::divideChecked(0.001, UnitFactor())), tolTaken = true;
+            if (!tolTaken) tol = KeyTolerance(), tolTaken = true;
             const Corner p = centrePoint(br, tr, tl, bl, tol);
             const bool right = quarterInside(br, tr, p, scale);
             const bool upper = quarterInside(tl, tr, p, scale);

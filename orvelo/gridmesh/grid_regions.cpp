@@ -520,6 +520,19 @@ namespace {
 
 bool insideSlabRegionsTested(std::int32_t x, std::int32_t y);
 bool insideSlabRegionsAtTested(double x, double y);
+TracedRegionCells* tracedCells();
+
+// The answer kept for the cell of (x, y) where no traced side comes near,
+// else tested(x, y) (kept there once known).
+template <class Tested>
+bool knownInside(double x, double y, const Tested& tested) {
+    if (TracedRegionCells* cells = tracedCells())
+        if (std::int8_t* known = cells->at(x, y); known != nullptr && *known != TracedRegionCells::kNearSide) {
+            if (*known == TracedRegionCells::kUnknown) *known = tested() ? 1 : 0;
+            return *known == 1;
+        }
+    return tested();
+}
 
 // The cells of the regions the tests take now, made on first use after the
 // regions were traced; nullptr when a region the tests take was not traced
@@ -582,12 +595,7 @@ TracedRegionCells* tracedCells() {
 }  // namespace
 
 bool InsideSlabRegions(std::int32_t x, std::int32_t y) {
-    if (TracedRegionCells* cells = tracedCells())
-        if (std::int8_t* known = cells->at(x, y); known != nullptr && *known != TracedRegionCells::kNearSide) {
-            if (*known == TracedRegionCells::kUnknown) *known = insideSlabRegionsTested(x, y) ? 1 : 0;
-            return *known == 1;
-        }
-    return insideSlabRegionsTested(x, y);
+    return knownInside(x, y, [x, y] { return insideSlabRegionsTested(x, y); });
 }
 
 namespace {
@@ -609,25 +617,24 @@ int holdsStrictly(const std::vector<halvex::POINTAPI>& corners, const TracedRegi
     const std::size_t n = corners.size();
     if (n < 3) return 0;
     bool inside = false;
+    // The side from corner i - 1 to corner i: false when the point lies on
+    // it, else flips `inside` where it crosses the point's line to the right.
+    const auto side = [&](std::size_t i) {
+        const std::size_t j = i == 0 ? n - 1 : i - 1;
+        const double ax = corners[j].X, ay = corners[j].Y, bx = corners[i].X, by = corners[i].Y;
+        const double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        if (cross == 0.0 && x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) && y <= std::max(ay, by)) return false;
+        if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        return true;
+    };
     // Through the index: only the sides whose y range holds y can hold the
     // point or meet its line.
     if (index != nullptr) {
-        for (const std::int32_t k : *index->sidesAt(y)) {
-            const auto i = static_cast<std::size_t>(k), j = i == 0 ? n - 1 : i - 1;
-            const double ax = corners[j].X, ay = corners[j].Y, bx = corners[i].X, by = corners[i].Y;
-            const double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
-            if (cross == 0.0 && x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) && y <= std::max(ay, by)) return -1;
-            if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
-        }
-        return inside ? 1 : 0;
-    }
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const double ax = corners[j].X, ay = corners[j].Y, bx = corners[i].X, by = corners[i].Y;
-        const double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
-        if (cross == 0.0 && x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) &&
-            y <= std::max(ay, by))
-            return -1;
-        if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        for (const std::int32_t k : *index->sidesAt(y))
+            if (!side(static_cast<std::size_t>(k))) return -1;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!side(i)) return -1;
     }
     return inside ? 1 : 0;
 }
@@ -635,12 +642,7 @@ int holdsStrictly(const std::vector<halvex::POINTAPI>& corners, const TracedRegi
 }  // namespace
 
 bool InsideSlabRegionsAt(double x, double y) {
-    if (TracedRegionCells* cells = tracedCells())
-        if (std::int8_t* known = cells->at(x, y); known != nullptr && *known != TracedRegionCells::kNearSide) {
-            if (*known == TracedRegionCells::kUnknown) *known = insideSlabRegionsAtTested(x, y) ? 1 : 0;
-            return *known == 1;
-        }
-    return insideSlabRegionsAtTested(x, y);
+    return knownInside(x, y, [x, y] { return insideSlabRegionsAtTested(x, y); });
 }
 
 namespace {

@@ -37,6 +37,18 @@ struct Segment {
     double px, py, qx, qy;
 };
 
+// The internal lines of the slab description, in order.
+std::vector<Segment> internalLines() {
+    const BasDelaunay& m = basDelaunay();
+    std::vector<Segment> lines;
+    for (std::int32_t l = 1; l <= m.MeshLineCount; ++l) {
+        const halvex::SinglePoint& a = m.MeshLineStart[static_cast<std::size_t>(l)];
+        const halvex::SinglePoint& b = m.MeshLineEnd[static_cast<std::size_t>(l)];
+        lines.push_back(Segment{a.X, a.Y, b.X, b.Y});
+    }
+    return lines;
+}
+
 class LineCutter {
 public:
     LineCutter() : m_(basDelaunay()), tol_(KeyTolerance()) {}
@@ -240,11 +252,12 @@ private:
         return (x(b) - x(a)) * (y(c) - y(a)) - (y(b) - y(a)) * (x(c) - x(a));
     }
 
-    double distanceToLine(double px, double py) const {
-        const double dx = line_.qx - line_.px, dy = line_.qy - line_.py;
-        const double along = std::clamp(((px - line_.px) * dx + (py - line_.py) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-        return std::hypot(line_.px + along * dx - px, line_.py + along * dy - py);
+    static double distanceTo(const Segment& s, double px, double py) {
+        const double dx = s.qx - s.px, dy = s.qy - s.py;
+        const double along = std::clamp(((px - s.px) * dx + (py - s.py) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(s.px + along * dx - px, s.py + along * dy - py);
     }
+    double distanceToLine(double px, double py) const { return distanceTo(line_, px, py); }
     bool onLine(std::int16_t n) const { return distanceToLine(x(n), y(n)) <= tol_; }
     bool near(double ax, double ay, double bx, double by) const {
         return CloserThan(static_cast<float>(ax), static_cast<float>(bx), tol_) &&
@@ -493,15 +506,9 @@ private:
     // Whether two of the nodes lie on one internal line (within the
     // tolerance).
     bool twoOnALine(const std::vector<std::int16_t>& nodes) const {
-        for (std::int32_t l = 1; l <= m_.MeshLineCount; ++l) {
-            const halvex::SinglePoint& a = m_.MeshLineStart[static_cast<std::size_t>(l)];
-            const halvex::SinglePoint& b = m_.MeshLineEnd[static_cast<std::size_t>(l)];
-            const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
-            if (!(dx * dx + dy * dy > 0.0)) continue;
-            const auto on = [&](std::int16_t n) {
-                const double along = std::clamp(((x(n) - a.X) * dx + (y(n) - a.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-                return std::hypot(a.X + along * dx - x(n), a.Y + along * dy - y(n)) <= tol_;
-            };
+        for (const Segment& line : internalLines()) {
+            if (line.px == line.qx && line.py == line.qy) continue;
+            const auto on = [&](std::int16_t n) { return distanceTo(line, x(n), y(n)) <= tol_; };
             if (std::count_if(nodes.begin(), nodes.end(), on) >= 2) return true;
         }
         return false;
@@ -546,12 +553,7 @@ void FollowInternalLines() {
     LineCutter cutter;
     cutter.joinAllHangingNodes();
     if (m.MeshLineCount < 1) return;
-    std::vector<Segment> lines;
-    for (std::int32_t l = 1; l <= m.MeshLineCount; ++l) {
-        const halvex::SinglePoint& a = m.MeshLineStart[static_cast<std::size_t>(l)];
-        const halvex::SinglePoint& b = m.MeshLineEnd[static_cast<std::size_t>(l)];
-        lines.push_back(Segment{a.X, a.Y, b.X, b.Y});
-    }
+    const std::vector<Segment> lines = internalLines();
     for (const Segment& line : lines) cutter.cut(line);
     // A node of one line may lie on a side another line's cut made.
     cutter.joinAllHangingNodes();

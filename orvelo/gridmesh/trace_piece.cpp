@@ -52,71 +52,55 @@ public:
         straight_ = radius_ > 10000.0;
     }
 
-    // The sweep over the grid's own values `at` for a piece within the grid:
-    // only the values over the piece (low to high) can cross it. A stop is
-    // asked for at every line, as the stepping sweep does; false when the
-    // user asked to stop.
-    template <class Crossings>
-    static bool sweepOver(const std::vector<float>& at, double low, double high, const Crossings& crossings) {
-        const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
-        for (const float v : at) {
-            if (v >= from && v <= to) crossings(v);
-            if (mesher::StopRequested(false)) return false;
-        }
-        return true;
-    }
-
     // The sweep over the grid lines in y; false when the user asked to stop.
     bool sweepY() {
         const BasGridBased& g = basGridBased();
-        const std::int32_t n = g.GridIntervalsY;
-        const std::vector<float>& line = g.GridLineY;
-        const std::vector<float>& spacing = g.GridSpacingY;
-        float y = line[1];
-        const float end = std::max({piece_.Y1, piece_.Y2, line[static_cast<std::size_t>(n) + 1]});
-        if (end == line[static_cast<std::size_t>(n) + 1]) {
-            // The piece within the grid: the sweep's values are the grid's
-            // own, and only those over the piece can cross it.
-            static SweepValues values;
-            const std::vector<float>& at = values.of(line, spacing, n, 0.05f, true);
-            const auto [low, high] = straight_ ? std::pair<double, double>{std::min(piece_.Y1, piece_.Y2), std::max(piece_.Y1, piece_.Y2)}
-                                               : std::pair<double, double>{piece_.YC - radius_, piece_.YC + radius_};
-            return sweepOver(at, low, high, [this](float v) { crossingsAtY(v); });
-        }
-        for (;;) {
-            crossingsAtY(y);
-            const bool more = step(y, static_cast<std::int32_t>(FindGridIntervalY(y)), n, line, spacing, 0.05f);
-            if (mesher::StopRequested(false)) return false;
-            if (!more || end - y <= 0.05f * spacing[static_cast<std::size_t>(n)]) return true;
-        }
+        static SweepValues values;
+        return sweep(g.GridLineY, g.GridSpacingY, g.GridIntervalsY, 0.05f, true, piece_.Y1, piece_.Y2, piece_.YC, values,
+                     [this](float v) { crossingsAtY(v); });
     }
 
     // The sweep over the grid lines in x; false when the user asked to stop.
     bool sweepX() {
         const BasGridBased& g = basGridBased();
-        const std::int32_t n = g.GridIntervalsX;
-        const std::vector<float>& line = g.GridLineX;
-        const std::vector<float>& spacing = g.GridSpacingX;
-        float x = line[1];
-        const float end = std::max({piece_.X1, piece_.X2, line[static_cast<std::size_t>(n) + 1]});
-        if (end == line[static_cast<std::size_t>(n) + 1]) {
-            static SweepValues values;
-            const std::vector<float>& at = values.of(line, spacing, n, 0.01f, false);
-            const auto [low, high] = straight_ ? std::pair<double, double>{std::min(piece_.X1, piece_.X2), std::max(piece_.X1, piece_.X2)}
-                                               : std::pair<double, double>{piece_.XC - radius_, piece_.XC + radius_};
-            return sweepOver(at, low, high, [this](float v) { crossingsAtX(v); });
-        }
-        for (;;) {
-            crossingsAtX(x);
-            const bool more = step(x, static_cast<std::int32_t>(FindGridIntervalX(x)), n, line, spacing, 0.01f);
-            if (mesher::StopRequested(false)) return false;
-            if (!more || end - x <= 0.05f * spacing[static_cast<std::size_t>(n)]) return true;
-        }
+        static SweepValues values;
+        return sweep(g.GridLineX, g.GridSpacingX, g.GridIntervalsX, 0.01f, false, piece_.X1, piece_.X2, piece_.XC, values,
+                     [this](float v) { crossingsAtX(v); });
     }
 
     std::vector<Crossing>& crossings() { return crossings_; }
 
 private:
+    class SweepValues;
+
+    // The sweep over the lines of one axis (the piece's ends p1, p2 and its
+    // centre along it), from the first line on, stepping (threshold) to the
+    // last line or past the piece's end. A piece within the grid takes the
+    // grid's own values, of which only those over the piece can cross it;
+    // a stop is asked for at every line. False when the user asked to stop.
+    template <class Crossings>
+    bool sweep(const std::vector<float>& line, const std::vector<float>& spacing, std::int32_t n, float threshold, bool alongY, float p1,
+               float p2, float centre, SweepValues& values, const Crossings& crossingsAt) const {
+        const float last = line[static_cast<std::size_t>(n) + 1];
+        const float end = std::max({p1, p2, last});
+        if (end == last) {
+            const std::vector<float>& at = values.of(line, spacing, n, threshold, alongY);
+            const double low = straight_ ? std::min(p1, p2) : centre - radius_, high = straight_ ? std::max(p1, p2) : centre + radius_;
+            const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
+            for (const float v : at) {
+                if (v >= from && v <= to) crossingsAt(v);
+                if (mesher::StopRequested(false)) return false;
+            }
+            return true;
+        }
+        for (float v = line[1];;) {
+            crossingsAt(v);
+            const bool more = step(v, static_cast<std::int32_t>(alongY ? FindGridIntervalY(v) : FindGridIntervalX(v)), n, line, spacing, threshold);
+            if (mesher::StopRequested(false)) return false;
+            if (!more || end - v <= 0.05f * spacing[static_cast<std::size_t>(n)]) return true;
+        }
+    }
+
     // The values a sweep over grid lines ending at the last line takes, in
     // order (the same for every piece): made once per grid.
     class SweepValues {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "grid_fixture.h"
 #include "grid_net_checks.h"
@@ -40,6 +42,17 @@ double polygonArea(const Corners& p) {
         twice += static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second;
     }
     return std::fabs(twice) / 2.0;
+}
+
+// The refusal of GenerateGridBasedMesh: its error number and text, 0 and
+// "" when the slab was meshed.
+std::pair<int, std::string> refusal() {
+    try {
+        GenerateGridBasedMesh();
+    } catch (const rt::RuntimeError& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, ""};
 }
 
 // Every side of every element carries OuterSide exactly when no other
@@ -157,13 +170,7 @@ TEST(GridBasedMesh, MoreThan32767NodesIsAnOverflowWithAMessage) {
     slab.gridX = Lines(0, 200, 1);
     slab.gridY = Lines(0, 200, 1);
     gridtest::InstallGridSlab(slab);
-    try {
-        GenerateGridBasedMesh();
-        FAIL() << "accepted";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 6);
-        EXPECT_EQ(e.description(), "The grid-based net would have more than 32767 nodes.");
-    }
+    EXPECT_EQ(refusal(), std::make_pair(6, std::string("The grid-based net would have more than 32767 nodes.")));
     EXPECT_EQ(basDelaunay().MeshNodeCount, 32767);
 }
 
@@ -195,13 +202,7 @@ TEST(GridBasedMesh, ABandPastTheElementLimitIsMeshedCoarserOrRefused) {
     EXPECT_LE(gridcheck::slabCover(m, border, tol).bareFraction, 1e-3);
 
     install(0.275f);
-    try {
-        GenerateGridBasedMesh();
-        FAIL() << "accepted";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 6);
-        EXPECT_EQ(e.description(), "The grid-based net would have more than 32767 elements.");
-    }
+    EXPECT_EQ(refusal(), std::make_pair(6, std::string("The grid-based net would have more than 32767 elements.")));
 }
 
 TEST(GridBasedMesh, NoElementInsideTheOutlineIsRefused) {
@@ -211,13 +212,9 @@ TEST(GridBasedMesh, NoElementInsideTheOutlineIsRefused) {
     slab.gridX = Lines(0, 4, 1);
     slab.gridY = Lines(0, 4, 1);
     gridtest::InstallGridSlab(slab);
-    try {
-        GenerateGridBasedMesh();
-        FAIL() << "accepted";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_EQ(e.number(), 5);
-        EXPECT_NE(e.description().find("No element"), std::string::npos);
-    }
+    const auto [number, text] = refusal();
+    EXPECT_EQ(number, 5);
+    EXPECT_NE(text.find("No element"), std::string::npos) << text;
 }
 
 TEST(GridBasedMesh, ArcOutlinesFollowTheirCrossings) {
@@ -479,12 +476,8 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     slab.gridX = Lines(-0.25f, 10.25f, 2.5f);
     slab.gridY = Lines(-0.25f, 6.25f, 2.5f);
     gridtest::InstallGridSlab(slab);
-    try {
-        GenerateGridBasedMesh();
-        ADD_FAILURE() << "meshed";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_NE(e.description().find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << e.description();
-    }
+    const std::string along = refusal().second;
+    EXPECT_NE(along.find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << along;
 
     // A line ending on the bottom of a notch at 5.5 degrees, within the
     // tolerance of it for its last 5 cm, at a step of 4.8: the band's node
@@ -499,12 +492,8 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     slab.gridY = {-1.06420875f, 3.77243066f, 8.60906982f, 13.4457092f};
     slab.meshType = 2;
     gridtest::InstallGridSlab(slab);
-    try {
-        GenerateGridBasedMesh();
-        ADD_FAILURE() << "meshed";
-    } catch (const rt::RuntimeError& e) {
-        EXPECT_NE(e.description().find("An internal line could not be followed"), std::string::npos) << e.description();
-    }
+    const std::string meeting = refusal().second;
+    EXPECT_NE(meeting.find("An internal line could not be followed"), std::string::npos) << meeting;
 }
 
 // A sliver of a row of cells along the border (the outline 9 mm below a
