@@ -147,8 +147,12 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
 
         // A chosen file of another kind (a name typed with its extension)
         // is not taken without a word: the user is told why and the dialog
-        // opens again in that file's folder.
+        // opens again in that file's folder. The same file chosen again
+        // right after its refusal (a host that answers its dialogs with a
+        // script gives the same answer for ever) is refused once more and
+        // ends the dialog as a cancel.
         std::string folder = initialDir;
+        std::string refused;
         for (;;) {
             cCommonDialog& dialog = newHookDialog();
             dialog.Filter(filter);
@@ -175,9 +179,12 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
                                              {rt::Variant("|1"), rt::Variant(dialog.FileTitle()), rt::Variant("|2"),
                                               rt::Variant(joined)}),
                                forms::vbExclamation | texts.MessageBoxFlags(), MessageTitle(texts));
-            std::string name;
-            SeparateFileAndDir(dialog.Filename(), folder, name);
             libraryState().DialogConfirmed = false;
+            const std::string chosen = dialog.Filename();
+            if (chosen == refused) return false;
+            refused = chosen;
+            std::string name;
+            SeparateFileAndDir(chosen, folder, name);
         }
     });
 }

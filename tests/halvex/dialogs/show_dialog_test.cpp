@@ -113,6 +113,44 @@ TEST_F(ShowDialogTest, TheExtensionCheckIgnoresLetterCaseAndRefusesOtherFiles)
     EXPECT_NE(box->boxes()[1].prompt.find("ClsShowDialog.ShowColorDialog"), std::string::npos) << box->boxes()[1].prompt;
 }
 
+TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainAtOnceEndsTheDialog)
+{
+    const std::string slab = touch("Slab1.PO1");
+    touch("notes.txt");
+    touch("other.txt");
+    ClsShowDialog facade;
+    rt::VArray patterns = patternList({"*.PO1"});
+    // A script that gives the same answer for ever: refused twice, then the
+    // dialog ends as a cancel (a few rounds more would loop for ever).
+    int rounds = 0;
+    ScopedCommonDialogDriver script([&](DialogSession& s) {
+        if (++rounds > 4) return s.pressCancel();
+        s.selectFiles({"notes.txt"});
+        s.pressOk();
+    });
+    forms::ScopedMsgBox box;
+    for (int i = 0; i < 5; ++i) box->answer(forms::vbOK);
+    Outputs scripted;
+    EXPECT_TRUE(facade.ShowOpenDialog(0, scripted.complete, folder(), scripted.dir, scripted.name, patterns));
+    EXPECT_EQ(rounds, 2);
+    EXPECT_EQ(box->boxes().size(), 2u);
+    EXPECT_EQ(scripted.complete, "untouched");
+    EXPECT_FALSE(libraryState().DialogConfirmed);
+
+    // A user who chooses another file each time gets the dialog again.
+    const std::vector<std::string> answers{"notes.txt", "other.txt", "notes.txt", "Slab1.PO1"};
+    rounds = 0;
+    ScopedCommonDialogDriver user([&](DialogSession& s) {
+        s.selectFiles({answers.at(static_cast<std::size_t>(rounds++))});
+        s.pressOk();
+    });
+    Outputs chosen;
+    EXPECT_FALSE(facade.ShowOpenDialog(0, chosen.complete, folder(), chosen.dir, chosen.name, patterns));
+    EXPECT_EQ(rounds, 4);
+    EXPECT_EQ(box->boxes().size(), 5u);
+    EXPECT_EQ(chosen.complete, slab);
+}
+
 TEST_F(ShowDialogTest, CancellingLeavesTheOutputsAlone)
 {
     ClsShowDialog facade;
