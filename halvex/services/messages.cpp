@@ -296,6 +296,12 @@ void RequireSettingName(const std::string& member, const std::string& argument, 
     }
 }
 
+void RequireApplicationName(const std::string& member, const std::string& argument, const std::string& name)
+{
+    RequireSettingName(member, argument, name);
+    if (name.find_first_not_of(". \t") == std::string::npos) RaiseArgumentError(5, member, argument);
+}
+
 float SingleArgument(const rt::VArray& array, std::int32_t index, const std::string& member,
                      const std::string& argument)
 {

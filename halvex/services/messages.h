@@ -140,6 +140,11 @@ void ReportArgumentError(std::int32_t number, const std::string& member, const s
 // name of the settings store (not empty, no "/" or "\"), so that a member
 // refuses a bad name before it writes anything.
 void RequireSettingName(const std::string& member, const std::string& argument, const std::string& name);
+// RequireSettingName for an application name, which names the user's
+// settings file (<application>.ini): a name of dots and blanks alone (".",
+// "..", "  ") is refused as well, so that no hidden or blank-named file is
+// made in the user's settings folder.
+void RequireApplicationName(const std::string& member, const std::string& argument, const std::string& name);
 
 // Element `index` of the caller's array argument `argument`, taken by
 // `take` (a conversion of rt::Variant, &rt::Variant::toSingle): an element

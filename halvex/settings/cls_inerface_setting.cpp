@@ -371,7 +371,7 @@ void ClsInerfaceSetting::Set_RecentFile(const std::string& AppTitle, std::vector
 // of either is refused, naming it, instead of placing the form by defaults.
 static void requirePlacementNames(const char* member, const std::string& AppTitle, const std::string& StrSection)
 {
-    RequireSettingName(member, "AppTitle", AppTitle);
+    RequireApplicationName(member, "AppTitle", AppTitle);
     RequireSettingName(member, "StrSection", StrSection);
 }
 

@@ -2,10 +2,12 @@
 // trip and the read that never fails.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/services/cls_valmor.h"
 #include "halvex/services/library_state.h"
 #include "halvex/services/private_settings.h"
@@ -115,6 +117,35 @@ TEST_F(PrivateSettingsTest, SaveErrorsReachTheCaller)
     EXPECT_THROW(valmor.SavePrivateSetting("valmor", "Test", "List", rt::Variant(list)), rt::RuntimeError);
     EXPECT_THROW(valmor.SavePrivateSetting("valmor", "Test", "", rt::Variant("x")), rt::RuntimeError);
     EXPECT_EQ(stored("List"), "<none>");
+}
+
+// An application name names the user's settings file: one of dots and
+// blanks alone would make a hidden or blank-named file there.
+TEST_F(PrivateSettingsTest, ApplicationNamesOfDotsAndBlanksAreRefusedBeforeAnythingIsWritten)
+{
+    halvex::ClsValmor valmor;
+    halvex::GCommonDialog dialogs;
+    const auto refused = [](const std::function<void()>& call, const std::string& member, const std::string& argument) {
+        try {
+            call();
+            ADD_FAILURE() << member << " took the name";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.number(), 5);
+            EXPECT_NE(e.description().find(member), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find(argument), std::string::npos) << e.description();
+        }
+    };
+    for (const std::string name : {".", "..", "  ", ". .", "\t"}) {
+        refused([&] { valmor.SavePrivateSetting(name, "Test", "Key", rt::Variant("x")); },
+                "ClsValmor.SavePrivateSetting", "AppName");
+        refused([&] { dialogs.SavePageMargine(name, 2, 0, 2, 0, 2, 0, 2, 0); }, "GCommonDialog.SavePageMargine",
+                "AppTitle");
+        EXPECT_EQ(forms::settings().get(name, "Test", "Key", "<none>"), "<none>");
+        EXPECT_EQ(forms::settings().get(name, "Page Margine", "Left", "<none>"), "<none>");
+    }
+    // A name holding a dot among its letters is a name like any other.
+    valmor.SavePrivateSetting(".my app.", "Test", "Key", rt::Variant("x"));
+    EXPECT_EQ(forms::settings().get(".my app.", "Test", "Key", "<none>"), "x");
 }
 
 }  // namespace
