@@ -110,15 +110,16 @@ int main(int argc, char** argv)
 
     const std::vector<Call> calls = {
         // SettingClass (in this order): a program kind outside MirvaPrograms
-        // (refused reads give the defaults), unequal arrays, values the
-        // settings files cannot hold, MirvaProg not set.
+        // (refused reads leave every family's arrays alone), unequal arrays,
+        // values the settings files cannot hold, MirvaProg not set.
         {false, "SettingClass.ReadLineSetting", "MirvaProg", [&] { valmor.MirvaProg(42); settings.ReadLineSetting(colors, colors, widths); }},
         {false, "SettingClass.ReadPaintSetting", "MirvaProg", [&] { settings.ReadPaintSetting(colors); }},
         {false, "SettingClass.ReadOrdinateSetting", "MirvaProg", [&] { settings.ReadOrdinateSetting(ordinates); }},
         {false, "SettingClass.ReadFontSetting", "MirvaProg", [&] { readFont(italic); }},
         {false, "SettingClass.ReadDisplayVal", "MirvaProg", [&] { settings.ReadDisplayVal(flags); }},
         {false, "SettingClass.ShowDisplayVal", "MirvaProg", [&] {
-             if (!flags[1] || !flags[3] || colors[3] != 1 || widths[3] != 0.5f) fail("a refused Read gave no defaults");
+             if (flags[1] || flags[3] || colors[3] != 9 || widths[3] != 9.0f || ordinates[3] != 1.0f || faces[1] != "Serif")
+                 fail("a Read refused for its program kind changed the host's arrays");
              settings.ShowDisplayVal(flags);
          }},
         {false, "SettingClass.ReadLineSetting", "Style_Line", [&] { valmor.MirvaProg(2); settings.ReadLineSetting(colors, styles, widths); }},
