@@ -296,6 +296,18 @@ void RequireSettingName(const std::string& member, const std::string& argument, 
     }
 }
 
+void RaiseMissingFile(const std::string& member, const std::string& path)
+{
+    libraryState().CurrentFilePath = path;
+    std::string text;
+    try {
+        text = textLib().GetText(rt::Variant(TextNo(140160)), pathReplacement(path));
+    } catch (const rt::RuntimeError&) {
+        text = rt::errorDescription(kFileNotFound) + ": " + path;
+    }
+    rt::raise(kFileNotFound, member + ": " + text);
+}
+
 void RequireApplicationName(const std::string& member, const std::string& argument, const std::string& name)
 {
     RequireSettingName(member, argument, name);

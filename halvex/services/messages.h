@@ -118,6 +118,13 @@ rt::Variant CheckFileMissing(const std::string& path, bool quiet);
 std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int16_t fileNumber,
                             std::int16_t display, forms::Form* form);
 
+// Raises error 53 for the file `path` that the member `member` did not find:
+// CurrentFilePath becomes `path`, and the description is the missing-file
+// message (text 140160) in the interface language after the member's name
+// ("InstanGraphic.GetShortPathName: The file /a/b.wmf does not exist.").
+// Without the text tables the run time's own words stand for the text.
+[[noreturn]] void RaiseMissingFile(const std::string& member, const std::string& path);
+
 // Raises `number` for a member called with a value it cannot take: the
 // description (text 140324) names the member ("ClsDrawChart.DrawChart") and
 // the argument, so that the message a host's user sees says where the
