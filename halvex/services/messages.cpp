@@ -296,6 +296,39 @@ void RequireSettingName(const std::string& member, const std::string& argument, 
     }
 }
 
+FileWriteError::FileWriteError(int errnoValue)
+    : rt::RuntimeError(75, SystemReasonText(errnoValue)), errno_(errnoValue)
+{
+}
+
+int WriteFailureErrno(const rt::RuntimeError& error)
+{
+    if (const auto* write = dynamic_cast<const FileWriteError*>(&error)) return write->errnoValue();
+    switch (error.number()) {
+        case 61: return ENOSPC;
+        case 70: return EACCES;
+        case 53:
+        case 76: return ENOENT;
+        case 57: return EIO;
+        default: return 0;
+    }
+}
+
+std::string FileNotWrittenText(const std::string& file, int errnoValue)
+{
+    const std::string what = textLib().GetText(rt::Variant(TextNo(140320)), pathReplacement(file));
+    const std::string reason = SystemReasonText(errnoValue);
+    return reason.empty() ? what : what + " " + reason;
+}
+
+std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error)
+{
+    const int errnoValue = WriteFailureErrno(error);
+    if (errnoValue != 0) return FileNotWrittenText(file, errnoValue);
+    const std::string what = FileNotWrittenText(file, 0);
+    return error.description().empty() ? what : what + " " + error.description();
+}
+
 void RaiseMissingFile(const std::string& member, const std::string& path)
 {
     libraryState().CurrentFilePath = path;

@@ -138,6 +138,30 @@ std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int
 // system's own text after text 140478. "" for 0.
 std::string SystemReasonText(int errnoValue);
 
+// A write the system refused: error 75 carrying the system's errno value,
+// described by SystemReasonText (the reason in the interface language).
+class FileWriteError : public rt::RuntimeError {
+public:
+    explicit FileWriteError(int errnoValue);
+    int errnoValue() const noexcept { return errno_; }
+
+private:
+    int errno_;
+};
+
+// The errno value a failed write stands for: a FileWriteError's own, else
+// that of the run time's file errors (61 no space, 70 no permission, 76 and
+// 53 a missing folder, 57 an input/output error); 0 for any other error.
+int WriteFailureErrno(const rt::RuntimeError& error);
+
+// The message of a file that could not be written, in the interface
+// language: text 140320 naming `file` (the earlier file is kept), then why,
+// the system's reason from the text tables (SystemReasonText). For an
+// error that stands for no errno value its own description gives the
+// reason. The one wording of every failed write of the library's files.
+std::string FileNotWrittenText(const std::string& file, int errnoValue);
+std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error);
+
 // RaiseArgumentError's error shown instead of raised, for the members that
 // report their errors and return to the host whatever happens.
 void ReportArgumentError(std::int32_t number, const std::string& member, const std::string& argument);

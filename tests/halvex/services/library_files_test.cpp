@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "halvex/services/cls_valmor.h"
+#include "halvex/services/library_files.h"
 #include "halvex/services/library_state.h"
 #include "halvex/settings/setting_class.h"
 #include "platform/forms/display.h"
@@ -19,6 +22,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/settings.h"
 #include "platform/runtime/temp_folder.h"
+#include "platform/runtime/write_faults.h"
 
 namespace {
 
@@ -113,6 +117,52 @@ TEST_F(LibraryFilesTest, AFailedHeaderSaveKeepsTheOldFileAndSaysWhich)
     EXPECT_NE(box->boxes()[0].prompt.find(user), std::string::npos);
     std::filesystem::remove(user + ".tmp");
     std::filesystem::remove(user);
+}
+
+// Every failed save of a library file names it and says why in the
+// interface language, from the text tables, never in the system's English.
+TEST_F(LibraryFilesTest, AFailedSaveSaysWhyInTheUsersLanguage)
+{
+    const std::string file = folder.path("lineform.gra");
+    const auto save = [&] {
+        forms::ScopedMsgBox box;
+        box->answer(forms::vbOK);
+        EXPECT_FALSE(halvex::WriteLibraryFile(file, [](rt::TextWriter& writer) { writer.printLine("1,1,0.5"); }));
+        return box->boxes().size() == 1u ? box->boxes()[0].prompt : std::string("<no single message>");
+    };
+    const auto contains = [](const std::string& prompt, const std::string& part) {
+        return prompt.find(part) != std::string::npos;
+    };
+    struct English {  // the later tests read English
+        ~English()
+        {
+            forms::settings().remove("valmor", "Interface Language setting", "Language");
+            halvex::resetLibraryState();
+        }
+    } english;
+    for (const char* language : {"English", "German", "Arabic"}) {
+        SCOPED_TRACE(language);
+        forms::settings().save("valmor", "Interface Language setting", "Language", language);
+        halvex::resetLibraryState();
+        halvex::libraryState().ApplicationPath = folder.dir();
+        const std::string written = halvex::textLib().GetText(rt::Variant(140320), {rt::Variant("|1"), rt::Variant(file)});
+        for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}}) {
+            rt::setWriteFaultHook([&, fault = fault](const std::string& path) { return path == file + ".tmp" ? fault : 0; });
+            const std::string prompt = save();
+            rt::setWriteFaultHook(nullptr);
+            EXPECT_TRUE(contains(prompt, written) && contains(prompt, text(reason)) &&
+                        !contains(prompt, "Path/File access error"))
+                << prompt;
+        }
+        // Something in the way of the save is named in the same language.
+        std::filesystem::create_directory(file + ".tmp");
+        const std::string prompt = save();
+        std::filesystem::remove(file + ".tmp");
+        EXPECT_TRUE(contains(prompt, written) &&
+                    contains(prompt, halvex::textLib().GetText(rt::Variant(190460), {rt::Variant("|1"), rt::Variant(file + ".tmp")})))
+            << prompt;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST_F(SettingsTest, ABlockedSaveKeepsTheOldFileAndTheDialog)
 
 // The program folder holds the shipped default; what the user saves goes to
 // the user's folder and is read from there afterwards. A user's folder that
-// cannot be made names the file and the reason.
+// cannot be made names the file and the reason, from the text tables.
 TEST_F(SettingsTest, TheUsersCopyGoesToTheUsersFolderBesideTheShippedDefault)
 {
     const std::filesystem::path user = folder_ / "user";
@@ -251,7 +251,9 @@ TEST_F(SettingsTest, TheUsersCopyGoesToTheUsersFolderBesideTheShippedDefault)
     ASSERT_EQ(box->boxes().size(), 1u);
     const std::string& message = box->boxes()[0].prompt;
     EXPECT_NE(message.find((folder_ / "ordinate.gra" / "user" / "ordinate.gra").string()), std::string::npos) << message;
-    EXPECT_NE(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
+    // The reason in the interface language, not the system's own words.
+    EXPECT_NE(message.find(textLib().GetText(rt::Variant(quillon::TextNo(140475)))), std::string::npos) << message;
+    EXPECT_EQ(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
 }
 
 TEST_F(SettingsTest, OrdinatesAreCopiedBackOnlyOnAnAcceptedOk)
