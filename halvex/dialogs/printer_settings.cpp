@@ -559,9 +559,12 @@ void GCommonDialog::SavePageMargine(const std::string& AppTitle, float LeftMargi
         if (!IsPageMargin(m.value)) RaiseArgumentError(5, member, m.argument);
         texts.push_back(marginText(m.value));
     }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        SavePrivateSettingValue(AppTitle, kMarginSection, values[i].key, rt::Variant(texts[i]));
-    }
+    // A store that cannot be written is named after the member.
+    AsMember(member, [&] {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SavePrivateSettingValue(AppTitle, kMarginSection, values[i].key, rt::Variant(texts[i]));
+        }
+    });
 }
 
 }  // namespace halvex

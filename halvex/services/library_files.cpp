@@ -80,7 +80,7 @@ void RequireRegularFileOrNothing(const std::string& path)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        rt::raise(75, textLib().GetText(rt::Variant(TextNo(190460)), {rt::Variant("|1"), rt::Variant(path)}));
+        rt::raise(75, NotRegularFileText(path));
 }
 
 std::string SaveTarget(const std::string& path)

@@ -321,6 +321,11 @@ std::string FileNotWrittenText(const std::string& file, int errnoValue)
     return reason.empty() ? what : what + " " + reason;
 }
 
+std::string NotRegularFileText(const std::string& path)
+{
+    return textLib().GetText(rt::Variant(TextNo(190460)), pathReplacement(path));
+}
+
 std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error)
 {
     const int errnoValue = WriteFailureErrno(error);

@@ -160,6 +160,9 @@ int WriteFailureErrno(const rt::RuntimeError& error);
 // error that stands for no errno value its own description gives the
 // reason. The one wording of every failed write of the library's files.
 std::string FileNotWrittenText(const std::string& file, int errnoValue);
+// "<path> is not a regular file: it is a folder, a pipe or a device"
+// (text 190460) in the interface language.
+std::string NotRegularFileText(const std::string& path);
 std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error);
 
 // RaiseArgumentError's error shown instead of raised, for the members that

@@ -388,7 +388,10 @@ void ClsInerfaceSetting::SaveFormSetting(IPlacedForm& ObjFrm, const std::string&
         values.insert(values.end(), {{"MainLeft", ObjFrm.Left()}, {"MainTop", ObjFrm.Top()},
                                      {"MainWidth", ObjFrm.Width()}, {"MainHeight", ObjFrm.Height()}});
     }
-    for (const auto& [key, value] : values) SavePrivateSettingValue(AppTitle, StrSection, key, rt::Variant(value));
+    // A store that cannot be written is named after the member.
+    AsMember(HALVEX_MEMBER(ClsInerfaceSetting, SaveFormSetting), [&] {
+        for (const auto& [key, value] : values) SavePrivateSettingValue(AppTitle, StrSection, key, rt::Variant(value));
+    });
 }
 
 void ClsInerfaceSetting::GetFormSetting(IPlacedForm& ObjFrm, const std::string& AppTitle,

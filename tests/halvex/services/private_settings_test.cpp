@@ -2,6 +2,7 @@
 // trip and the read that never fails.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -11,7 +12,10 @@
 #include "halvex/services/cls_valmor.h"
 #include "halvex/services/library_state.h"
 #include "halvex/services/private_settings.h"
+#include "platform/forms/ini_settings.h"
 #include "platform/forms/settings.h"
+#include "platform/runtime/temp_folder.h"
+#include "platform/runtime/write_faults.h"
 #include "platform/runtime/errors.h"
 
 namespace {
@@ -117,6 +121,41 @@ TEST_F(PrivateSettingsTest, SaveErrorsReachTheCaller)
     EXPECT_THROW(valmor.SavePrivateSetting("valmor", "Test", "List", rt::Variant(list)), rt::RuntimeError);
     EXPECT_THROW(valmor.SavePrivateSetting("valmor", "Test", "", rt::Variant("x")), rt::RuntimeError);
     EXPECT_EQ(stored("List"), "<none>");
+}
+
+// A settings file that cannot be written is named with the reason in the
+// interface language, after the member's name; the earlier file stays.
+TEST_F(PrivateSettingsTest, AFailedSaveSaysWhyInTheUsersLanguage)
+{
+    TempFolder folder;
+    forms::setSettingsStore(std::make_shared<forms::IniSettingsStore>(folder.dir()));
+    halvex::ClsValmor valmor;
+    valmor.SavePrivateSetting("valmor", "Interface Language setting", "Language", rt::Variant("German"));
+    valmor.SavePrivateSetting("host", "Test", "Key", rt::Variant("old"));
+    const std::string file = folder.path("host.ini");
+    const std::string old = folder.read("host.ini");
+    halvex::resetLibraryState();
+    for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}}) {
+        rt::setWriteFaultHook([&, fault = fault](const std::string& path) { return path == file ? fault : 0; });
+        try {
+            valmor.SavePrivateSetting("host", "Test", "Key", rt::Variant("new"));
+            ADD_FAILURE() << "the failed save was not raised";
+        } catch (const rt::RuntimeError& e) {
+            const std::string& d = e.description();
+            const auto text = [](std::int32_t n, std::vector<rt::Variant> r = {}) { return halvex::textLib().GetText(rt::Variant(n), r); };
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_EQ(d, "ClsValmor.SavePrivateSetting: " + text(140320, {rt::Variant("|1"), rt::Variant(file)}) + " " + text(reason));
+        }
+        try {
+            halvex::GCommonDialog().SavePageMargine("host", 2, 0, 2, 0, 2, 0, 2, 0);
+            ADD_FAILURE() << "the failed margins were not raised";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_EQ(e.description().rfind("GCommonDialog.SavePageMargine: ", 0), 0u) << e.description();
+        }
+        rt::setWriteFaultHook(nullptr);
+    }
+    EXPECT_EQ(folder.read("host.ini"), old);
+    EXPECT_EQ(halvex::textLib().GetText(rt::Variant(140472)).find("No space"), std::string::npos) << "German";
 }
 
 // An application name names the user's settings file: one of dots and
