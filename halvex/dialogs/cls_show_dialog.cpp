@@ -1,6 +1,7 @@
 #include "halvex/dialogs/cls_show_dialog.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "halvex/dialogs/c_common_dialog.h"
@@ -147,12 +148,12 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
 
         // A chosen file of another kind (a name typed with its extension)
         // is not taken without a word: the user is told why and the dialog
-        // opens again in that file's folder. The same file chosen again
-        // right after its refusal (a host that answers its dialogs with a
-        // script gives the same answer for ever) is refused once more and
-        // ends the dialog as a cancel.
+        // opens again in that file's folder. A file refused before in this
+        // call and chosen again (a host that answers its dialogs with a
+        // script gives the same answers for ever, one or a round of them)
+        // is refused once more and ends the dialog as a cancel.
         std::string folder = initialDir;
-        std::string refused;
+        std::set<std::string> refused;
         for (;;) {
             cCommonDialog& dialog = newHookDialog();
             dialog.Filter(filter);
@@ -181,8 +182,7 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
                                forms::vbExclamation | texts.MessageBoxFlags(), MessageTitle(texts));
             libraryState().DialogConfirmed = false;
             const std::string chosen = dialog.Filename();
-            if (chosen == refused) return false;
-            refused = chosen;
+            if (!refused.insert(chosen).second) return false;
             std::string name;
             SeparateFileAndDir(chosen, folder, name);
         }

@@ -54,8 +54,9 @@ public:
     // end in the extension of one of the patterns (letter case ignored): a
     // file of another kind (a name typed with its extension) is named in a
     // message with the patterns, and the dialog opens again in its folder;
-    // the same file chosen again at once (a host answering its dialogs with
-    // a script) is named once more and ends the dialog as a cancel (True).
+    // a file refused before in the call and chosen again (a host answering
+    // its dialogs with a script) is named once more and ends the dialog as a
+    // cancel (True).
     // False: CompleteFileName the chosen path, UserDir its folder with its
     // separator, UserProda the name without its extension.
     bool ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFileName, const std::string& DataDir,

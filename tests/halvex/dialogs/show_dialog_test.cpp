@@ -129,7 +129,7 @@ TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainAtOnceEndsTheDialog)
         s.pressOk();
     });
     forms::ScopedMsgBox box;
-    for (int i = 0; i < 5; ++i) box->answer(forms::vbOK);
+    for (int i = 0; i < 7; ++i) box->answer(forms::vbOK);
     Outputs scripted;
     EXPECT_TRUE(facade.ShowOpenDialog(0, scripted.complete, folder(), scripted.dir, scripted.name, patterns));
     EXPECT_EQ(rounds, 2);
@@ -137,8 +137,20 @@ TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainAtOnceEndsTheDialog)
     EXPECT_EQ(scripted.complete, "untouched");
     EXPECT_FALSE(libraryState().DialogConfirmed);
 
+    // A script going round two answers ends as well, at the first repeat.
+    const std::vector<std::string> round{"notes.txt", "other.txt"};
+    rounds = 0;
+    ScopedCommonDialogDriver cycling([&](DialogSession& s) {
+        if (++rounds > 6) return s.pressCancel();
+        s.selectFiles({round[static_cast<std::size_t>(rounds) % 2]});
+        s.pressOk();
+    });
+    EXPECT_TRUE(facade.ShowOpenDialog(0, scripted.complete, folder(), scripted.dir, scripted.name, patterns));
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(box->boxes().size(), 5u);
+
     // A user who chooses another file each time gets the dialog again.
-    const std::vector<std::string> answers{"notes.txt", "other.txt", "notes.txt", "Slab1.PO1"};
+    const std::vector<std::string> answers{"notes.txt", "other.txt", "Slab1.PO1"};
     rounds = 0;
     ScopedCommonDialogDriver user([&](DialogSession& s) {
         s.selectFiles({answers.at(static_cast<std::size_t>(rounds++))});
@@ -146,8 +158,8 @@ TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainAtOnceEndsTheDialog)
     });
     Outputs chosen;
     EXPECT_FALSE(facade.ShowOpenDialog(0, chosen.complete, folder(), chosen.dir, chosen.name, patterns));
-    EXPECT_EQ(rounds, 4);
-    EXPECT_EQ(box->boxes().size(), 5u);
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(box->boxes().size(), 7u);
     EXPECT_EQ(chosen.complete, slab);
 }
 
