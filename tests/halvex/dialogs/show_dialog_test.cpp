@@ -113,7 +113,7 @@ TEST_F(ShowDialogTest, TheExtensionCheckIgnoresLetterCaseAndRefusesOtherFiles)
     EXPECT_NE(box->boxes()[1].prompt.find("ClsShowDialog.ShowColorDialog"), std::string::npos) << box->boxes()[1].prompt;
 }
 
-TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainAtOnceEndsTheDialog)
+TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainEndsTheDialog)
 {
     const std::string slab = touch("Slab1.PO1");
     touch("notes.txt");
