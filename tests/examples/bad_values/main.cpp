@@ -158,7 +158,6 @@ int main(int argc, char** argv)
         {true, "ClsValmor.SavePrivateSetting", "VarSetting", [&] { valmor.SavePrivateSetting("BadValues", "S", "K", rt::Variant(nan)); }},
         {true, "ClsValmor.SavePrivateSetting", "AppName", [&] { valmor.SavePrivateSetting("", "S", "K", rt::Variant(1)); }},
         {true, "ClsValmor.SavePrivateSetting", "AppName", [&] { valmor.SavePrivateSetting("..", "S", "K", rt::Variant(1)); }},
-        {true, "ClsValmor.SavePrivateSetting", "AppName", [&] { valmor.SavePrivateSetting("  ", "S", "K", rt::Variant(1)); }},
         {true, "GCommonDialog.SavePageMargine", "LeftMargin", [&] { halvex::GCommonDialog().SavePageMargine("BadValues", 1e30f, 1, 1, 1, 1, 1, 1, 1); }},
         {false, "ClsShowDialog.SetFontData", "StrFontFaceNameNew", [&] { dialogs.SetFontData("", 99999, -5, false, false, false, 0); }},
         {false, "ClsShowDialog.SetFontData", "LngFontEscapementNew", [&] { dialogs.SetFontData("Serif", 99999, 400, false, false, false, 0); }},
@@ -189,8 +188,7 @@ int main(int argc, char** argv)
     if (std::isnan(geo.FontHeight()) || geo.FontWeight() == -5) fail("ClsGeoGraphic: a refused value was kept");
     if (forms::settings().get("BadValues", "Recent Files", "File1", "<none>") != "<none>") fail("an empty recent file was written");
     if (forms::settings().get("BadValues", "Page Margine", "MinLeft", "<none>") != "<none>") fail("margins half written");
-    for (const char* name : {"...ini", "  .ini"})
-        if (std::filesystem::exists(forms::userSettingsFolder() + "/" + name)) fail(std::string("a settings file ") + name + " was made");
+    if (std::filesystem::exists(forms::userSettingsFolder() + "/...ini")) fail("a settings file ...ini was made");
     if (valmor.AppHelpFile() != help) fail("GetHelpFileName changed the help folder");
 
     // The shipped company header is read without a word.

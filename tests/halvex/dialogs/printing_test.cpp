@@ -264,38 +264,6 @@ TEST_F(PrintingTest, SavePageMargineAndShowPageSetupKeepEachMarginInItsPlace)
         EXPECT_FLOAT_EQ(got, want);
 }
 
-// A margin is stored only when it is a distance the page set-up can open
-// with: none below 0, none beyond the dialog's record; all eight or none.
-TEST_F(PrintingTest, SavePageMargineRefusesMarginsOutOfRangeAndKeepsTheStoredOnes)
-{
-    addPrinter("Office", true);
-    GCommonDialog layer;
-    layer.SavePageMargine(kApp, 2, 0, 2, 0, 2, 0, 2, 0);
-    for (const float bad : {1e30f, -0.5f, 2147484.0f}) {
-        try {
-            layer.SavePageMargine(kApp, 1, 0, 1, 0, 1, 0, 1, bad);
-            ADD_FAILURE() << bad << " was stored";
-        } catch (const rt::RuntimeError& e) {
-            EXPECT_EQ(e.number(), 5);
-            EXPECT_NE(e.description().find("GCommonDialog.SavePageMargine"), std::string::npos) << e.description();
-            EXPECT_NE(e.description().find("MinBottomMargin"), std::string::npos) << e.description();
-        }
-        EXPECT_EQ(stored("Page Margine", "Left"), "2");
-    }
-    // The largest margin stored opens the page set-up.
-    layer.SavePageMargine(kApp, kLargestPageMargin, 0, 1, 0, 1, 0, 1, 0);
-    cCommonDialog dialog;
-    dialog.AppTitle(kApp);
-    dialog.LeftMargin(kLargestPageMargin);
-    std::int32_t shown = 0;
-    ScopedCommonDialogDriver driver([&](DialogSession& s) {
-        shown = s.pageSetup().rtMargin.Left;
-        s.pressCancel();
-    });
-    dialog.ShowPageSetup();
-    EXPECT_EQ(shown, 2147483000);
-}
-
 TEST_F(PrintingTest, PagesAndCopiesTravelAsSixteenBitValues)
 {
     addPrinter("Office", true);

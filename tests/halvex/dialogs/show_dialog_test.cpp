@@ -113,54 +113,34 @@ TEST_F(ShowDialogTest, TheExtensionCheckIgnoresLetterCaseAndRefusesOtherFiles)
     EXPECT_NE(box->boxes()[1].prompt.find("ClsShowDialog.ShowColorDialog"), std::string::npos) << box->boxes()[1].prompt;
 }
 
+// A file of another kind chosen again in the same call (a script that
+// answers alike for ever, or goes round a few answers) is refused once more
+// and ends the dialog as a cancel; a user choosing anew gets it again.
 TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainEndsTheDialog)
 {
     const std::string slab = touch("Slab1.PO1");
-    touch("notes.txt");
-    touch("other.txt");
+    touch("notes.txt"), touch("other.txt");
     ClsShowDialog facade;
     rt::VArray patterns = patternList({"*.PO1"});
-    // A script that gives the same answer for ever: refused twice, then the
-    // dialog ends as a cancel (a few rounds more would loop for ever).
-    int rounds = 0;
-    ScopedCommonDialogDriver script([&](DialogSession& s) {
-        if (++rounds > 4) return s.pressCancel();
-        s.selectFiles({"notes.txt"});
-        s.pressOk();
-    });
     forms::ScopedMsgBox box;
-    for (int i = 0; i < 7; ++i) box->answer(forms::vbOK);
-    Outputs scripted;
-    EXPECT_TRUE(facade.ShowOpenDialog(0, scripted.complete, folder(), scripted.dir, scripted.name, patterns));
-    EXPECT_EQ(rounds, 2);
-    EXPECT_EQ(box->boxes().size(), 2u);
-    EXPECT_EQ(scripted.complete, "untouched");
-    EXPECT_FALSE(libraryState().DialogConfirmed);
-
-    // A script going round two answers ends as well, at the first repeat.
-    const std::vector<std::string> round{"notes.txt", "other.txt"};
-    rounds = 0;
-    ScopedCommonDialogDriver cycling([&](DialogSession& s) {
-        if (++rounds > 6) return s.pressCancel();
-        s.selectFiles({round[static_cast<std::size_t>(rounds) % 2]});
-        s.pressOk();
-    });
-    EXPECT_TRUE(facade.ShowOpenDialog(0, scripted.complete, folder(), scripted.dir, scripted.name, patterns));
-    EXPECT_EQ(rounds, 3);
-    EXPECT_EQ(box->boxes().size(), 5u);
-
-    // A user who chooses another file each time gets the dialog again.
-    const std::vector<std::string> answers{"notes.txt", "other.txt", "Slab1.PO1"};
-    rounds = 0;
-    ScopedCommonDialogDriver user([&](DialogSession& s) {
-        s.selectFiles({answers.at(static_cast<std::size_t>(rounds++))});
-        s.pressOk();
-    });
-    Outputs chosen;
-    EXPECT_FALSE(facade.ShowOpenDialog(0, chosen.complete, folder(), chosen.dir, chosen.name, patterns));
-    EXPECT_EQ(rounds, 3);
-    EXPECT_EQ(box->boxes().size(), 7u);
-    EXPECT_EQ(chosen.complete, slab);
+    for (int i = 0; i < 8; ++i) box->answer(forms::vbOK);
+    const auto run = [&](std::vector<std::string> answers, bool cancelled, int rounds) {
+        int round = 0;
+        ScopedCommonDialogDriver script([&](DialogSession& s) {
+            if (round == 6) return s.pressCancel();  // a loop would go on for ever
+            s.selectFiles({answers[static_cast<std::size_t>(round++) % answers.size()]});
+            s.pressOk();
+        });
+        const std::size_t before = box->boxes().size();
+        Outputs out;
+        EXPECT_EQ(facade.ShowOpenDialog(0, out.complete, folder(), out.dir, out.name, patterns), cancelled);
+        EXPECT_EQ(round, rounds);
+        EXPECT_EQ(box->boxes().size() - before, static_cast<std::size_t>(cancelled ? rounds : rounds - 1));
+        return out.complete;
+    };
+    EXPECT_EQ(run({"notes.txt"}, true, 2), "untouched");
+    run({"notes.txt", "other.txt"}, true, 3);
+    EXPECT_EQ(run({"notes.txt", "other.txt", "Slab1.PO1"}, false, 3), slab);
 }
 
 TEST_F(ShowDialogTest, CancellingLeavesTheOutputsAlone)

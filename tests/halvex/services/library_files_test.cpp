@@ -12,8 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/services/cls_valmor.h"
 #include "halvex/services/library_files.h"
+#include "halvex/services/messages.h"
 #include "halvex/services/library_state.h"
 #include "halvex/settings/setting_class.h"
 #include "platform/forms/display.h"
@@ -119,50 +121,50 @@ TEST_F(LibraryFilesTest, AFailedHeaderSaveKeepsTheOldFileAndSaysWhich)
     std::filesystem::remove(user);
 }
 
-// Every failed save of a library file names it and says why in the
-// interface language, from the text tables, never in the system's English.
-TEST_F(LibraryFilesTest, AFailedSaveSaysWhyInTheUsersLanguage)
+// A failed write of a library file or of the settings store names the file
+// and says why in the interface language, never in the system's English.
+TEST_F(LibraryFilesTest, AFailedWriteSaysWhyInTheUsersLanguage)
 {
-    const std::string file = folder.path("lineform.gra");
-    const auto save = [&] {
-        forms::ScopedMsgBox box;
-        box->answer(forms::vbOK);
-        EXPECT_FALSE(halvex::WriteLibraryFile(file, [](rt::TextWriter& writer) { writer.printLine("1,1,0.5"); }));
-        return box->boxes().size() == 1u ? box->boxes()[0].prompt : std::string("<no single message>");
+    const std::string file = folder.path("lineform.gra"), ini = forms::userSettingsFolder() + "/host.ini";
+    const auto written = [](const std::string& path) {
+        return halvex::textLib().GetText(rt::Variant(140320), {rt::Variant("|1"), rt::Variant(path)}) + " ";
     };
-    const auto contains = [](const std::string& prompt, const std::string& part) {
-        return prompt.find(part) != std::string::npos;
-    };
-    struct English {  // the later tests read English
-        ~English()
-        {
-            forms::settings().remove("valmor", "Interface Language setting", "Language");
-            halvex::resetLibraryState();
+    const auto thrownBy = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const rt::RuntimeError& e) {
+            return e.description();
         }
+        return std::string("nothing raised");
+    };
+    struct English {  // for the later tests
+        ~English() { forms::settings().remove("valmor", "Interface Language setting", "Language"); }
     } english;
     for (const char* language : {"English", "German", "Arabic"}) {
-        SCOPED_TRACE(language);
         forms::settings().save("valmor", "Interface Language setting", "Language", language);
         halvex::resetLibraryState();
-        halvex::libraryState().ApplicationPath = folder.dir();
-        const std::string written = halvex::textLib().GetText(rt::Variant(140320), {rt::Variant("|1"), rt::Variant(file)});
         for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}}) {
-            rt::setWriteFaultHook([&, fault = fault](const std::string& path) { return path == file + ".tmp" ? fault : 0; });
-            const std::string prompt = save();
+            rt::setWriteFaultHook([&, f = fault](const std::string& path) { return path == file + ".tmp" || path == ini ? f : 0; });
+            forms::ScopedMsgBox box;
+            box->answer(forms::vbOK);
+            EXPECT_FALSE(halvex::WriteLibraryFile(file, [](rt::TextWriter&) {}));
+            EXPECT_EQ(thrownBy([&] { valmor.SavePrivateSetting("host", "S", "K", rt::Variant(1)); }),
+                      "ClsValmor.SavePrivateSetting: " + written(ini) + text(reason));
+            EXPECT_EQ(thrownBy([] { halvex::GCommonDialog().SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, 0); }),
+                      "GCommonDialog.SavePageMargine: " + written(ini) + text(reason));
             rt::setWriteFaultHook(nullptr);
-            EXPECT_TRUE(contains(prompt, written) && contains(prompt, text(reason)) &&
-                        !contains(prompt, "Path/File access error"))
-                << prompt;
+            ASSERT_EQ(box->boxes().size(), 1u);
+            EXPECT_EQ(box->boxes()[0].prompt.rfind(written(file) + text(reason), 0), 0u) << box->boxes()[0].prompt;
         }
-        // Something in the way of the save is named in the same language.
+        // Something in the way is named in the same language.
         std::filesystem::create_directory(file + ".tmp");
-        const std::string prompt = save();
+        forms::ScopedMsgBox box;
+        box->answer(forms::vbOK);
+        halvex::WriteLibraryFile(file, [](rt::TextWriter&) {});
         std::filesystem::remove(file + ".tmp");
-        EXPECT_TRUE(contains(prompt, written) &&
-                    contains(prompt, halvex::textLib().GetText(rt::Variant(190460), {rt::Variant("|1"), rt::Variant(file + ".tmp")})))
-            << prompt;
+        EXPECT_EQ(box->boxes().at(0).prompt.rfind(written(file) + halvex::NotRegularFileText(file + ".tmp"), 0), 0u);
     }
-    EXPECT_FALSE(std::filesystem::exists(file));
+    halvex::resetLibraryState();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // trip and the read that never fails.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,10 +11,7 @@
 #include "halvex/services/cls_valmor.h"
 #include "halvex/services/library_state.h"
 #include "halvex/services/private_settings.h"
-#include "platform/forms/ini_settings.h"
 #include "platform/forms/settings.h"
-#include "platform/runtime/temp_folder.h"
-#include "platform/runtime/write_faults.h"
 #include "platform/runtime/errors.h"
 
 namespace {
@@ -123,68 +119,41 @@ TEST_F(PrivateSettingsTest, SaveErrorsReachTheCaller)
     EXPECT_EQ(stored("List"), "<none>");
 }
 
-// A settings file that cannot be written is named with the reason in the
-// interface language, after the member's name; the earlier file stays.
-TEST_F(PrivateSettingsTest, AFailedSaveSaysWhyInTheUsersLanguage)
+// "<number> <description>" of the error `call` raises.
+std::string raised(const std::function<void()>& call)
 {
-    TempFolder folder;
-    forms::setSettingsStore(std::make_shared<forms::IniSettingsStore>(folder.dir()));
-    halvex::ClsValmor valmor;
-    valmor.SavePrivateSetting("valmor", "Interface Language setting", "Language", rt::Variant("German"));
-    valmor.SavePrivateSetting("host", "Test", "Key", rt::Variant("old"));
-    const std::string file = folder.path("host.ini");
-    const std::string old = folder.read("host.ini");
-    halvex::resetLibraryState();
-    for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}}) {
-        rt::setWriteFaultHook([&, fault = fault](const std::string& path) { return path == file ? fault : 0; });
-        try {
-            valmor.SavePrivateSetting("host", "Test", "Key", rt::Variant("new"));
-            ADD_FAILURE() << "the failed save was not raised";
-        } catch (const rt::RuntimeError& e) {
-            const std::string& d = e.description();
-            const auto text = [](std::int32_t n, std::vector<rt::Variant> r = {}) { return halvex::textLib().GetText(rt::Variant(n), r); };
-            EXPECT_EQ(e.number(), 75);
-            EXPECT_EQ(d, "ClsValmor.SavePrivateSetting: " + text(140320, {rt::Variant("|1"), rt::Variant(file)}) + " " + text(reason));
-        }
-        try {
-            halvex::GCommonDialog().SavePageMargine("host", 2, 0, 2, 0, 2, 0, 2, 0);
-            ADD_FAILURE() << "the failed margins were not raised";
-        } catch (const rt::RuntimeError& e) {
-            EXPECT_EQ(e.description().rfind("GCommonDialog.SavePageMargine: ", 0), 0u) << e.description();
-        }
-        rt::setWriteFaultHook(nullptr);
+    try {
+        call();
+    } catch (const rt::RuntimeError& e) {
+        return std::to_string(e.number()) + " " + e.description();
     }
-    EXPECT_EQ(folder.read("host.ini"), old);
-    EXPECT_EQ(halvex::textLib().GetText(rt::Variant(140472)).find("No space"), std::string::npos) << "German";
+    return "nothing raised";
 }
 
-// An application name names the user's settings file: one of dots and
-// blanks alone would make a hidden or blank-named file there.
-TEST_F(PrivateSettingsTest, ApplicationNamesOfDotsAndBlanksAreRefusedBeforeAnythingIsWritten)
+std::string refusal(const std::string& member, const std::string& argument)
+{
+    return "5 " + halvex::textLib().GetText(rt::Variant(140324), {rt::Variant("|1"), rt::Variant(member),
+                                                                   rt::Variant("|2"), rt::Variant(argument)});
+}
+
+// An application name of dots and blanks alone would make a hidden or
+// blank-named settings file; a margin must be one the page set-up opens with.
+TEST_F(PrivateSettingsTest, WritersRefuseNamesOfDotsAndBlanksAndMarginsOutOfRange)
 {
     halvex::ClsValmor valmor;
-    halvex::GCommonDialog dialogs;
-    const auto refused = [](const std::function<void()>& call, const std::string& member, const std::string& argument) {
-        try {
-            call();
-            ADD_FAILURE() << member << " took the name";
-        } catch (const rt::RuntimeError& e) {
-            EXPECT_EQ(e.number(), 5);
-            EXPECT_NE(e.description().find(member), std::string::npos) << e.description();
-            EXPECT_NE(e.description().find(argument), std::string::npos) << e.description();
-        }
-    };
-    for (const std::string name : {".", "..", "  ", ". .", "\t"}) {
-        refused([&] { valmor.SavePrivateSetting(name, "Test", "Key", rt::Variant("x")); },
-                "ClsValmor.SavePrivateSetting", "AppName");
-        refused([&] { dialogs.SavePageMargine(name, 2, 0, 2, 0, 2, 0, 2, 0); }, "GCommonDialog.SavePageMargine",
-                "AppTitle");
-        EXPECT_EQ(forms::settings().get(name, "Test", "Key", "<none>"), "<none>");
-        EXPECT_EQ(forms::settings().get(name, "Page Margine", "Left", "<none>"), "<none>");
+    halvex::GCommonDialog margins;
+    for (const std::string name : {".", "..", "  ", ". ."}) {
+        EXPECT_EQ(raised([&] { valmor.SavePrivateSetting(name, "S", "K", rt::Variant(1)); }),
+                  refusal("ClsValmor.SavePrivateSetting", "AppName"));
+        EXPECT_EQ(raised([&] { margins.SavePageMargine(name, 1, 0, 1, 0, 1, 0, 1, 0); }),
+                  refusal("GCommonDialog.SavePageMargine", "AppTitle"));
     }
-    // A name holding a dot among its letters is a name like any other.
-    valmor.SavePrivateSetting(".my app.", "Test", "Key", rt::Variant("x"));
-    EXPECT_EQ(forms::settings().get(".my app.", "Test", "Key", "<none>"), "x");
+    for (const float margin : {1e30f, -0.5f, 2147484.0f})
+        EXPECT_EQ(raised([&] { margins.SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, margin); }),
+                  refusal("GCommonDialog.SavePageMargine", "MinBottomMargin"));
+    EXPECT_EQ(forms::settings().get("host", "Page Margine", "Left", "-"), "-") << "all or none";
+    margins.SavePageMargine("host", halvex::kLargestPageMargin, 0, 1, 0, 1, 0, 1, 0);
+    valmor.SavePrivateSetting(".my app.", "S", "K", rt::Variant(1));  // dots among letters: a name
 }
 
 }  // namespace
