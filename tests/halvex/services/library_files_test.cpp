@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,10 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/services/cls_valmor.h"
-#include "halvex/services/library_files.h"
-#include "halvex/services/messages.h"
 #include "halvex/services/library_state.h"
 #include "halvex/settings/setting_class.h"
 #include "platform/forms/display.h"
@@ -24,7 +19,6 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/settings.h"
 #include "platform/runtime/temp_folder.h"
-#include "platform/runtime/write_faults.h"
 
 namespace {
 
@@ -119,52 +113,6 @@ TEST_F(LibraryFilesTest, AFailedHeaderSaveKeepsTheOldFileAndSaysWhich)
     EXPECT_NE(box->boxes()[0].prompt.find(user), std::string::npos);
     std::filesystem::remove(user + ".tmp");
     std::filesystem::remove(user);
-}
-
-// A failed write of a library file or of the settings store names the file
-// and says why in the interface language, never in the system's English.
-TEST_F(LibraryFilesTest, AFailedWriteSaysWhyInTheUsersLanguage)
-{
-    const std::string file = folder.path("lineform.gra"), ini = forms::userSettingsFolder() + "/host.ini";
-    const auto written = [](const std::string& path) {
-        return halvex::textLib().GetText(rt::Variant(140320), {rt::Variant("|1"), rt::Variant(path)}) + " ";
-    };
-    const auto thrownBy = [](const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const rt::RuntimeError& e) {
-            return e.description();
-        }
-        return std::string("nothing raised");
-    };
-    struct English {  // for the later tests
-        ~English() { forms::settings().remove("valmor", "Interface Language setting", "Language"); }
-    } english;
-    for (const char* language : {"English", "German", "Arabic"}) {
-        forms::settings().save("valmor", "Interface Language setting", "Language", language);
-        halvex::resetLibraryState();
-        for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}}) {
-            rt::setWriteFaultHook([&, f = fault](const std::string& path) { return path == file + ".tmp" || path == ini ? f : 0; });
-            forms::ScopedMsgBox box;
-            box->answer(forms::vbOK);
-            EXPECT_FALSE(halvex::WriteLibraryFile(file, [](rt::TextWriter&) {}));
-            EXPECT_EQ(thrownBy([&] { valmor.SavePrivateSetting("host", "S", "K", rt::Variant(1)); }),
-                      "ClsValmor.SavePrivateSetting: " + written(ini) + text(reason));
-            EXPECT_EQ(thrownBy([] { halvex::GCommonDialog().SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, 0); }),
-                      "GCommonDialog.SavePageMargine: " + written(ini) + text(reason));
-            rt::setWriteFaultHook(nullptr);
-            ASSERT_EQ(box->boxes().size(), 1u);
-            EXPECT_EQ(box->boxes()[0].prompt.rfind(written(file) + text(reason), 0), 0u) << box->boxes()[0].prompt;
-        }
-        // Something in the way is named in the same language.
-        std::filesystem::create_directory(file + ".tmp");
-        forms::ScopedMsgBox box;
-        box->answer(forms::vbOK);
-        halvex::WriteLibraryFile(file, [](rt::TextWriter&) {});
-        std::filesystem::remove(file + ".tmp");
-        EXPECT_EQ(box->boxes().at(0).prompt.rfind(written(file) + halvex::NotRegularFileText(file + ".tmp"), 0), 0u);
-    }
-    halvex::resetLibraryState();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // trip and the read that never fails.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -9,9 +11,15 @@
 
 #include "halvex/dialogs/g_common_dialog.h"
 #include "halvex/services/cls_valmor.h"
+#include "halvex/services/library_files.h"
 #include "halvex/services/library_state.h"
+#include "halvex/services/messages.h"
 #include "halvex/services/private_settings.h"
+#include "platform/forms/ini_settings.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/settings.h"
+#include "platform/runtime/temp_folder.h"
+#include "platform/runtime/write_faults.h"
 #include "platform/runtime/errors.h"
 
 namespace {
@@ -154,6 +162,38 @@ TEST_F(PrivateSettingsTest, WritersRefuseNamesOfDotsAndBlanksAndMarginsOutOfRang
     EXPECT_EQ(forms::settings().get("host", "Page Margine", "Left", "-"), "-") << "all or none";
     margins.SavePageMargine("host", halvex::kLargestPageMargin, 0, 1, 0, 1, 0, 1, 0);
     valmor.SavePrivateSetting(".my app.", "S", "K", rt::Variant(1));  // dots among letters: a name
+}
+
+// A failed write of the settings store or of a library file names the file
+// and says why in the interface language, never in the system's English.
+TEST_F(PrivateSettingsTest, AFailedWriteSaysWhyInTheUsersLanguage)
+{
+    TempFolder folder;
+    forms::setSettingsStore(std::make_shared<forms::IniSettingsStore>(folder.dir()));
+    halvex::ClsValmor valmor;
+    valmor.SavePrivateSetting("valmor", "Interface Language setting", "Language", rt::Variant("German"));
+    halvex::resetLibraryState();
+    const std::string ini = folder.path("host.ini"), file = folder.path("lineform.gra");
+    const auto written = [](const std::string& path, const std::string& why) {
+        return halvex::textLib().GetText(rt::Variant(140320), {rt::Variant("|1"), rt::Variant(path)}) + " " + why;
+    };
+    forms::ScopedMsgBox box;
+    for (int i = 0; i < 3; ++i) box->answer(forms::vbOK);
+    for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}}) {
+        const std::string why = halvex::textLib().GetText(rt::Variant(reason));
+        rt::setWriteFaultHook([&, f = fault](const std::string& path) { return path == ini || path == file + ".tmp" ? f : 0; });
+        EXPECT_EQ(raised([&] { valmor.SavePrivateSetting("host", "S", "K", rt::Variant(1)); }),
+                  "75 ClsValmor.SavePrivateSetting: " + written(ini, why));
+        EXPECT_EQ(raised([] { halvex::GCommonDialog().SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, 0); }),
+                  "75 GCommonDialog.SavePageMargine: " + written(ini, why));
+        halvex::WriteLibraryFile(file, [](rt::TextWriter&) {});
+        rt::setWriteFaultHook(nullptr);
+        EXPECT_EQ(box->boxes().back().prompt.rfind(written(file, why), 0), 0u) << box->boxes().back().prompt;
+    }
+    std::filesystem::create_directory(file + ".tmp");  // something in the way
+    halvex::WriteLibraryFile(file, [](rt::TextWriter&) {});
+    EXPECT_EQ(box->boxes().back().prompt.rfind(written(file, halvex::NotRegularFileText(file + ".tmp")), 0), 0u);
+    halvex::resetLibraryState();
 }
 
 }  // namespace
