@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "orvelo/project/data_files.h"
@@ -11,6 +13,13 @@ using orvelo::OpenDataFile;
 namespace {
 
 class DataFilesTest : public ProjectTest {};
+
+// Whether a file of the folder has a temporary name.
+bool temporaryFileLeft(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".tmp") return true;
+    return false;
+}
 
 TEST_F(DataFilesTest, MissingInputFileShowsOneMessageAndStopsTheRunOnlyWhenAsked) {
     const std::string path = folder.path("SLAB.GL1");
@@ -79,7 +88,7 @@ TEST_F(DataFilesTest, HandleErrorReportsClosesFileOneAndDropsAFileBeingWritten) 
     }
     EXPECT_FALSE(rt::dataChannel().isOpen());
     EXPECT_EQ(folder.read("SLAB.GL1"), "old contents\r\n") << "the half-written file never replaces it";
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_FALSE(temporaryFileLeft(folder.path("")));
     ASSERT_EQ(boxIcons(), std::vector<std::int32_t>{forms::vbCritical});
     EXPECT_NE(box->boxes()[0].prompt.find(path), std::string::npos);
     EXPECT_EQ(runState(), 0) << "the error exit does not stop the run itself";
@@ -109,7 +118,25 @@ TEST_F(DataFilesTest, WrittenFilesTakeTheirPlaceOnlyWhenClosed) {
     EXPECT_EQ(OpenDataFile(path, halvex::GetRandomMode, 1, 0), 0);
     CloseDataFile(1);
     EXPECT_FALSE(std::filesystem::exists(fresh));
-    EXPECT_FALSE(std::filesystem::exists(fresh + ".tmp"));
+    EXPECT_FALSE(temporaryFileLeft(folder.path("")));
+    EXPECT_TRUE(box->boxes().empty());
+}
+
+// Two runs refining one project write its beam end forces beside it at the
+// same time: each writes under a temporary name of its own and leaves the
+// other's file alone.
+TEST_F(DataFilesTest, AWriteLeavesTheTemporaryFilesOfOtherRunsAlone) {
+    const std::string path = folder.path("RAFT.GH1");
+    const std::vector<std::string> others = {path + ".tmp", path + "." + std::to_string(::getpid() + 1) + ".tmp"};
+    for (const std::string& other : others) folder.write(std::filesystem::path(other).filename().string(), "other run\r\n");
+    for (const std::int16_t mode : {std::int16_t{halvex::OutputMode}, std::int16_t{halvex::PutRandomMode}}) {
+        ASSERT_EQ(OpenDataFile(path, mode, 1, 0), 0);
+        if (mode == halvex::OutputMode) rt::dataChannel().writer().writeValues(std::int16_t{2});
+        CloseDataFile(1);
+        for (const std::string& other : others)
+            EXPECT_EQ(folder.read(std::filesystem::path(other).filename().string()), "other run\r\n") << other;
+    }
+    EXPECT_EQ(folder.read("RAFT.GH1"), "2\r\n");
     EXPECT_TRUE(box->boxes().empty());
 }
 
