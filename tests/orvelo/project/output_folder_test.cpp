@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,6 +237,36 @@ TEST_F(OutputFolderTest, RunsReadingAProjectKeepOutItsWriter) {
     ::chmod(dir.c_str(), 0755);
     second.Release();
     EXPECT_FALSE(fs::exists(dir + "~slab.lock"));
+}
+
+// A reader killed outright leaves its empty lock file behind: it blocks no
+// run, and the next run of the project, reading or writing it, removes it.
+TEST_F(OutputFolderTest, AKilledReadersLockFileBlocksNothingAndGoesWithTheNextRun) {
+    const std::string dir = folder.path("in/");
+    fs::create_directory(dir);
+    for (const bool nextWrites : {false, true}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t reader = ::fork();
+        if (reader == 0) {
+            orvelo::InputLock lock;
+            const char held = lock.Acquire(dir, "SLAB").empty() && lock.Held() ? '1' : '0';
+            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+            ::pause();
+        }
+        char held = 0;
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ::close(ready[0]), ::close(ready[1]);
+        ::kill(reader, SIGKILL);
+        ::waitpid(reader, nullptr, 0);
+        EXPECT_EQ(held, '1');
+        ASSERT_TRUE(fs::is_regular_file(dir + "~slab.lock"));
+        orvelo::InputLock next;
+        orvelo::OutputLock writer;
+        EXPECT_EQ(nextWrites ? writer.Acquire(dir, "slab") : next.Acquire(dir, "Slab"), "");
+        nextWrites ? writer.Release() : next.Release();
+        EXPECT_FALSE(fs::exists(dir + "~slab.lock")) << nextWrites;
+    }
 }
 
 // A run's folder gone, not writable or not a folder is named.
