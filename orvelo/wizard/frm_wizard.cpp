@@ -738,10 +738,15 @@ bool frmWizard::TakeInputProjectOrReport(const std::string& path) {
         const std::string net = d.DataDir + d.ProjectName + ".PL6";
         if (!rt::findFileCaseInsensitive(net).empty()) {
             // The run writes the beam end forces beside a project with
-            // beams: a folder it may not write to is told before the run.
-            const bool beams = !rt::findFileCaseInsensitive(d.DataDir + d.ProjectName + ".GL1").empty();
-            if (!beams || isWritableFolder(d.DataDir)) return true;
-            RefuseInputPath(text(TextNo(190302), {rt::Variant("|1"), rt::Variant(d.DataDir)}));
+            // beams: a folder it may not write to is told before the run,
+            // naming the member file as the reason.
+            const std::string members = rt::findFileCaseInsensitive(d.DataDir + d.ProjectName + ".GL1");
+            if (members.empty() || isWritableFolder(d.DataDir)) return true;
+            // Named in the letter case of the project file on disk.
+            std::string forces = rt::findFileCaseInsensitive(d.DataDir + d.ProjectName + ".PO1");
+            forces = (forces.empty() ? d.DataDir + d.ProjectName : forces.substr(0, forces.size() - 4)) + ".GH1";
+            RefuseInputPath(text(TextNo(190420), {rt::Variant("|1"), rt::Variant(members), rt::Variant("|2"),
+                                                  rt::Variant(forces), rt::Variant("|3"), rt::Variant(d.DataDir)}));
             return false;
         }
         RefuseInputPath(text(TextNo(190067), {rt::Variant("|1"), rt::Variant(d.ProjectName), rt::Variant("|2"),

@@ -645,7 +645,8 @@ TEST_F(WizardTest, AnInputFolderThatCannotBeWrittenToIsTold) {
     }
     std::filesystem::permissions(folder.path("raft"), perms::owner_write, perm_options::add);
     ASSERT_EQ(box->boxes().size(), 1u);
-    EXPECT_EQ(box->boxes()[0].prompt, text(190302, {"|1", folder.path("raft/")}));
+    EXPECT_EQ(box->boxes()[0].prompt,
+              text(190420, {"|1", folder.path("raft/RAFT.GL1"), "|2", folder.path("raft/RAFT.GH1"), "|3", folder.path("raft/")}));
     EXPECT_EQ(w.CurrentStep(), 0);
 }
 
