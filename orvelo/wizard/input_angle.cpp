@@ -234,11 +234,9 @@ std::string SmallestAngleNote(const Declar& d) {
     const double kept = triangulated ? static_cast<double>(d.MinAngle) : std::min(30.0, gridCellAngle(d)) / 2.0;
     const double forced = SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
     if (!(reached < kept - kAngleSlack && reached < forced - kAngleSlack)) return "";
-    char shown[2][32];
-    std::snprintf(shown[0], sizeof shown[0], "%.1f", reached);
-    std::snprintf(shown[1], sizeof shown[1], "%g", triangulated ? static_cast<double>(d.MinAngle) : std::round(kept * 10.0) / 10.0);
+    const std::string floor = MessageNumber(triangulated ? static_cast<double>(d.MinAngle) : std::round(kept * 10.0) / 10.0, 6);
     return LanguageTexts().GetText(quillon::TextNo(triangulated ? 190303 : 190304),
-                                   {rt::Variant("|1"), rt::Variant(std::string(shown[0])), rt::Variant("|2"), rt::Variant(std::string(shown[1]))});
+                                   {rt::Variant("|1"), rt::Variant(MessageDecimals(reached, 1)), rt::Variant("|2"), rt::Variant(floor)});
 }
 
 }  // namespace orvelo
