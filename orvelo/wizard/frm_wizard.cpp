@@ -536,7 +536,7 @@ void frmWizard::FillStepFields(std::int32_t step) {
     } else if (step == 2 && !parametersTyped_) {
         // What the user typed and has not yet handed over stays.
         const FillingFields filling(fillingFields_);
-        TxtInputData(0).Text(rt::formatSingle(d.MinAngle));
+        TxtInputData(0).Text(shownNumber(d.MinAngle));
         TxtInputData(1).Text(shownNumber(d.MaxElementSize * d.LengthFactor));
         TxtInputData(2).Text(shownNumber(d.MinElementSize * d.LengthFactor));
     }

@@ -78,9 +78,13 @@ TEST_F(WizardTest, DefaultsAreShownAndReadInTheLengthUnit) {
     EXPECT_EQ(w.TxtInputData(1).Text(), "50");
     EXPECT_EQ(w.TxtInputData(2).Text(), "10");
     declar().MinElementSize = 0.0012f;
+    declar().MinAngle = 22.5f;
     ASSERT_TRUE(forms::click(back()));
     ASSERT_TRUE(forms::click(next()));
     EXPECT_EQ(w.TxtInputData(2).Text(), "0,12");
+    EXPECT_EQ(w.TxtInputData(0).Text(), "22,5") << "the angle as the check reads it back";
+    ASSERT_TRUE(forms::click(next()));
+    EXPECT_EQ(w.CurrentStep(), 3);
 }
 
 // What is typed on the parameter step survives Back, and Finish on another
