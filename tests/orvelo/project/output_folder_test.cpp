@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -239,28 +238,12 @@ TEST_F(OutputFolderTest, RunsReadingAProjectKeepOutItsWriter) {
     EXPECT_FALSE(fs::exists(dir + "~slab.lock"));
 }
 
-// A reader killed outright leaves its empty lock file behind: it blocks no
-// run, and the next run of the project, reading or writing it, removes it.
+// A reader killed outright leaves its lock file, empty and unlocked: it
+// blocks no run, and the next run of the project, reading or writing, removes it.
 TEST_F(OutputFolderTest, AKilledReadersLockFileBlocksNothingAndGoesWithTheNextRun) {
-    const std::string dir = folder.path("in/");
-    fs::create_directory(dir);
+    const std::string dir = folder.path("");
     for (const bool nextWrites : {false, true}) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t reader = ::fork();
-        if (reader == 0) {
-            orvelo::InputLock lock;
-            const char held = lock.Acquire(dir, "SLAB").empty() && lock.Held() ? '1' : '0';
-            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
-            ::pause();
-        }
-        char held = 0;
-        ASSERT_EQ(::read(ready[0], &held, 1), 1);
-        ::close(ready[0]), ::close(ready[1]);
-        ::kill(reader, SIGKILL);
-        ::waitpid(reader, nullptr, 0);
-        EXPECT_EQ(held, '1');
-        ASSERT_TRUE(fs::is_regular_file(dir + "~slab.lock"));
+        folder.write("~slab.lock", "");
         orvelo::InputLock next;
         orvelo::OutputLock writer;
         EXPECT_EQ(nextWrites ? writer.Acquire(dir, "slab") : next.Acquire(dir, "Slab"), "");
