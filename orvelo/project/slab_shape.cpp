@@ -317,15 +317,21 @@ std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet
 
 namespace {
 
-// How far the point in the middle of the side from a to b lies from the arc
-// p beyond the rise of that side as a chord of it, when both ends lie on the
-// arc's circle (within tol): else the plain distance off.
-double offChord(const OutlinePiece& p, Point a, Point b, double off, double tol) {
+// How far a point of a border side lies from the arc p beyond the rise of
+// the side's straight run from a to b as a chord of it, when both ends lie
+// on the arc's circle (within tol): else the plain distance off. A chord a
+// net follows an arc by rises at most half its longest side above the arc
+// (a generated chord of at most a quarter circle, divided once by the
+// refinement; a flatter one divided more often): a rise beyond that is an
+// arc bulging past a straight border the net does not follow, and counts.
+double offChord(const OutlinePiece& p, Point a, Point b, double longestSide, double off, double tol) {
     const double r = radiusOf(p);
     const auto onCircle = [&](Point q) { return std::fabs(std::hypot(q.first - p.XC, q.second - p.YC) - r) <= tol; };
     if (!isArc(p) || !onCircle(a) || !onCircle(b)) return off;
     const double chord = std::hypot(b.first - a.first, b.second - a.second);
-    return std::max(0.0, off - (r - std::sqrt(std::max(0.0, r * r - chord * chord / 4.0))));
+    const double rise = r - std::sqrt(std::max(0.0, r * r - chord * chord / 4.0));
+    if (rise > longestSide / 2.0 + tol) return off;
+    return std::max(0.0, off - rise);
 }
 
 // The distance from (x, y) to the piece: an arc along its sweep.
@@ -370,6 +376,7 @@ double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
         end = end == -1 ? static_cast<long>(i) : -2;
     }
     std::vector<std::pair<std::size_t, std::size_t>> chordOf(sides.size(), {0, 0});
+    std::vector<double> runLongest(sides.size(), 0.0);  // the longest side of each side's run
     std::vector<bool> done(sides.size(), false);
     for (std::size_t i = 0; i < sides.size(); ++i) {
         if (done[i]) continue;
@@ -396,7 +403,13 @@ double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
             run.push_back(static_cast<std::size_t>(j)), points.insert(points.begin(), sides[static_cast<std::size_t>(j)].first),
                 done[static_cast<std::size_t>(j)] = true;
         done[i] = true;
-        for (std::size_t k : run) chordOf[k] = {points.front(), points.back()};
+        double longestInRun = 0.0;
+        for (std::size_t k : run) {
+            const auto [ax, ay] = at(sides[k].first);
+            const auto [bx, by] = at(sides[k].second);
+            longestInRun = std::max(longestInRun, std::hypot(bx - ax, by - ay));
+        }
+        for (std::size_t k : run) chordOf[k] = {points.front(), points.back()}, runLongest[k] = longestInRun;
     }
 
     // The net's border from the stored pieces: each side's ends and middle,
@@ -410,7 +423,8 @@ double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
         for (const Point& q : {at(a), at(b), Point((ax + bx) / 2.0, (ay + by) / 2.0)}) {
             double off = HUGE_VAL;
             for (const OutlinePiece& p : pieces)
-                off = std::min(off, offChord(p, at(chordOf[i].first), at(chordOf[i].second), pieceDistance(p, q.first, q.second), tol));
+                off = std::min(off, offChord(p, at(chordOf[i].first), at(chordOf[i].second), runLongest[i],
+                                             pieceDistance(p, q.first, q.second), tol));
             departure = std::max(departure, off);
         }
     }
@@ -431,7 +445,8 @@ double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol) {
             for (std::size_t i = 0; i < sides.size(); ++i) {
                 const auto [ax, ay] = at(sides[i].first);
                 const auto [bx, by] = at(sides[i].second);
-                nearest = std::min(nearest, offChord(p, at(chordOf[i].first), at(chordOf[i].second), segmentDistance(ax, ay, bx, by, x, y), tol));
+                nearest = std::min(nearest, offChord(p, at(chordOf[i].first), at(chordOf[i].second), runLongest[i],
+                                                     segmentDistance(ax, ay, bx, by, x, y), tol));
             }
             departure = std::max(departure, nearest);
         }

@@ -102,8 +102,10 @@ std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet
 // between them (their Hausdorff distance, taken at the net's border nodes
 // and side middles and at points along every stored piece, at most half a
 // border side apart), arcs followed exactly. A border side that follows an
-// arc by its chord (both ends within tol of its circle) is allowed the
-// chord's rise. 0 when the outline or the net's border is empty, or when
+// arc by its chord (the ends of its straight run of border sides within tol
+// of the arc's circle) is allowed the chord's rise where that rise is at
+// most half the run's longest side; a larger rise is an arc bulging beyond
+// a straight border the net does not follow, and counts. 0 when the outline or the net's border is empty, or when
 // the net names a node it lacks.
 double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol);
 

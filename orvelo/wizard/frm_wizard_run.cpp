@@ -147,9 +147,12 @@ void frmWizard::RunRefinement() {
     std::string closing = texts.GetText(TextNo(190002), question);
     // A net whose smallest angle stayed below what its type keeps, where no
     // angle of the slab's outline, openings or lines (joints, arcs by their
-    // tangents, crossings) forces it: the angle reached is told.
-    const std::string angleNote = SmallestAngleNote(d);
+    // tangents, crossings) forces it: the angle reached is told, with the
+    // point data held close to another fixed place where they cause it.
+    const std::string angleNote = SmallestAngleNote(d, LastPinnedPlaces().places);
     if (!angleNote.empty()) closing = angleNote + "\n" + closing;
+    // Point data whose places lay outside the new slab stand at the nearest node.
+    if (const std::string outside = PinnedOutsideNote(); !outside.empty()) closing = outside + "\n" + closing;
     if (!lossNote.empty()) closing = lossNote + "\n\n" + closing;
     const std::int16_t answer = forms::MsgBox(closing,
                                               forms::vbYesNo | forms::vbQuestion | texts.MessageBoxFlags(),

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "orvelo/project/point_data.h"
 
 namespace orvelo {
 
@@ -31,7 +34,14 @@ double SmallestNetAngle(const Declar& d);
 //   it keeps at least half of the smallest angle it starts from; text 190304.
 // Either is lowered to what the input forces (SmallestInputAngle, halved for
 // a grid-based net), and missed by less than 0.05 degrees unnoticed. Other
-// types get no note.
-std::string SmallestAngleNote(const Declar& d);
+// types get no note. Where the triangle of the smallest angle lies at a
+// place of point data the net was handed as a fixed point (pinned: within
+// the triangle's longest side L of a corner) that stands closer than
+// L tan(what the type keeps) to the slab outline, an opening, a line,
+// another such place or a single point, the note names that place, the
+// distance and what it stands close to instead (texts 190424, 190425):
+// the net must keep a node at both, so its elements between them cannot be
+// wider.
+std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned = {});
 
 }  // namespace orvelo

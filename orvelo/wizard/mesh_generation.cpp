@@ -88,7 +88,19 @@ void copyOldNet(std::int16_t nodeCount, const std::vector<float>& nodeX, const s
     old.OldElementList = firstEntries(elementList, elementCount);
 }
 
+PinnedPlaces& pinnedPlaces() {
+    static PinnedPlaces pinned;
+    return pinned;
+}
+
 }  // namespace
+
+const PinnedPlaces& LastPinnedPlaces() { return pinnedPlaces(); }
+
+std::string PinnedOutsideNote() {
+    if (pinnedPlaces().outside <= 0) return "";
+    return LanguageTexts().GetText(quillon::TextNo(190423), {rt::Variant("|1"), rt::Variant(pinnedPlaces().outside)});
+}
 
 std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<OutlinePiece>& OutlinePieces,
                            std::int16_t& NodeCount, std::vector<float>& NodeX, std::vector<float>& NodeY,
@@ -104,6 +116,7 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
     if (runStopped()) return 0;
     Declar& d = declar();
     BasDelaunay& m = basDelaunay();
+    pinnedPlaces() = {};
     try {
         d.NumberFormat = std::move(NumberFormat);
         d.LengthUnit = std::move(LengthUnit);
@@ -164,7 +177,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
                 stopRun();
                 return 0;
             }
-            AddPinnedPoints(places);
+            pinnedPlaces().outside = AddPinnedPoints(places);
+            pinnedPlaces().places = std::move(places);
         }
 
         RunWaitOperation(OpGenerateMesh);

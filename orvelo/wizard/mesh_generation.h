@@ -18,6 +18,7 @@
 
 #include "halvex/interface/enums.h"
 #include "orvelo/model/net.h"
+#include "orvelo/project/point_data.h"
 
 namespace orvelo {
 
@@ -51,6 +52,20 @@ std::int16_t GenerateFENet(std::int16_t& OutlinePieceCount, std::vector<OutlineP
                            std::vector<halvex::SinglePoint>& LineEnd, std::int16_t& SinglePointCount,
                            std::vector<halvex::SinglePoint>& SinglePoints, std::string LengthUnit,
                            double LengthFactor, std::string NumberFormat);
+
+// The places of point data the last GenerateFENet handed the generators as
+// fixed points, and how many of them AddPinnedPoints left out for lying
+// outside the slab (their data then stand at the nearest node): the closing
+// message tells both (PinnedOutsideNote, SmallestAngleNote). Empty before a
+// generation and after one without a source net.
+struct PinnedPlaces {
+    std::vector<PointDataPlace> places;
+    std::int32_t outside = 0;
+};
+const PinnedPlaces& LastPinnedPlaces();
+// The closing message's line for the places left out (text 190423), "" when
+// none was.
+std::string PinnedOutsideNote();
 
 // Moves the meshers' net (MeshNodeCount, MeshNodeX, MeshNodeY,
 // MeshElementCount, MeshElementList) into the given arrays and empties the
