@@ -23,6 +23,7 @@
 #include "orvelo/delaunay/refine.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
 #include "outside/drovik/region_test.h"
 #include "outside/quillon/language_text.h"
@@ -884,15 +885,136 @@ bool generateNet() {
     return restoreMarksAndDropCorners(m);
 }
 
+// Up to this minimum angle the refinement at theta ends on every slab (the
+// floor rmin ends it near small input angles), and one generation at theta
+// gives the net. Above it, the net refined to this angle is the one to
+// beat.
+constexpr float kSettlingAngle = 30.0f;
+
+// The angles tried below theta (those below it, from the top) when the net
+// refined to theta is worse than the one refined to 30 degrees, or passes
+// the element limit: up to about 34 degrees the refinement mostly still
+// ends with every triangle at its angle.
+constexpr float kLowerAngles[] = {34.0f, 33.0f, 32.0f, 31.0f};
+
+// The minimum angle the last generation refined its net to.
+float refinedMinAngle = 0.0f;
+
+// The smallest angle of the mesher net's triangles, degrees (180 when it
+// has none), as the closing message measures it.
+double smallestNetAngle(const BasDelaunay& m) {
+    double smallest = 180.0;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
+        const NetElement& t = m.MeshElementList[e];
+        if (t.CornerCount != 3) continue;
+        for (std::size_t k = 1; k <= 3; ++k) {
+            const auto at = static_cast<std::size_t>(t.Node[k]);
+            const auto a = static_cast<std::size_t>(t.Node[k % 3 + 1]);
+            const auto b = static_cast<std::size_t>(t.Node[(k + 1) % 3 + 1]);
+            const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[at], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[at];
+            const double vx = static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[at], vy = static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[at];
+            smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / 3.14159265358979323846);
+        }
+    }
+    return smallest;
+}
+
+// A generation refined to `theta`, made as a run at that minimum angle
+// makes it (declar's theta is set for it and put back).
+bool generateNetAt(float theta) {
+    float& minAngle = declar().MinAngle;
+    struct PutBack {
+        float& minAngle;
+        float asked;
+        ~PutBack() { minAngle = asked; }
+    } putBack{minAngle, minAngle};
+    minAngle = theta;
+    return generateNet();
+}
+
+// What one generation below or at the asked theta gave.
+struct Tried {
+    float theta = 0.0f;
+    bool made = false;     // a net, not a refusal
+    bool stopped = false;  // a stop ended it
+    double angle = 0.0;    // the smallest angle of the net made
+};
+
+// A generation refined to theta whose refusal (mostly: the refinement
+// passed the element limit) is no error: another net is at hand.
+Tried tryAt(float theta) {
+    Tried tried{theta};
+    try {
+        tried.stopped = !generateNetAt(theta);
+    } catch (const rt::RuntimeError&) {
+        return tried;
+    }
+    tried.made = !tried.stopped;
+    if (tried.made) tried.angle = smallestNetAngle(basDelaunay());
+    return tried;
+}
+
+// Degrees by which a net may miss the angle it was refined to and still
+// count as meeting it (the refinement's test and the Single coordinates
+// round).
+constexpr double kAngleSlack = 0.05;
+
+// Whether tried is a better net than best: a larger smallest angle, or the
+// same refined to a higher angle.
+bool isBetter(const Tried& tried, const Tried& best) {
+    return tried.made && (tried.angle > best.angle || (tried.angle == best.angle && tried.theta > best.theta));
+}
+
+// A generation at a theta above 30 degrees, where the refinement may not
+// end within the element limit, or end short of theta with smaller angles
+// than at 30 (false on a stop). The net refined to 30 degrees, made as a
+// run at 30 makes it, is the one to beat. The net refined to theta is
+// kept where it meets theta and is no worse; otherwise the angles below
+// theta from 34 degrees down are tried until one is met, and the net with
+// the largest smallest angle of all (theta's, those tried, the 30-degree
+// net) is made again. A slab refused at 30 degrees is generated at theta
+// as it stands.
+bool generateAboveSettlingAngle(float theta) {
+    Tried best{kSettlingAngle};
+    try {
+        best.stopped = !generateNetAt(kSettlingAngle);
+    } catch (const rt::RuntimeError&) {
+        return generateNet();
+    }
+    if (best.stopped) return false;
+    best.made = true;
+    best.angle = smallestNetAngle(basDelaunay());
+    const Tried asked = tryAt(theta);
+    if (asked.stopped) return false;
+    if (asked.made && asked.angle >= best.angle && asked.angle >= theta - kAngleSlack) return true;
+    if (isBetter(asked, best)) best = asked;
+    float last = theta;
+    for (const float lower : kLowerAngles) {
+        if (!(lower < theta)) continue;
+        const Tried tried = tryAt(lower);
+        last = lower;
+        if (tried.stopped) return false;
+        if (isBetter(tried, best)) best = tried;
+        if (tried.made && tried.angle >= lower - kAngleSlack) break;
+    }
+    refinedMinAngle = best.theta;
+    return last == best.theta || generateNetAt(best.theta);
+}
+
 }  // namespace
+
+float RefinedMinAngle() { return refinedMinAngle; }
 
 void GenerateDelaunayMesh() {
     BasDelaunay& m = basDelaunay();
     RunControl().RunState(0);
+    const float theta = declar().MinAngle;
+    refinedMinAngle = theta;
     if (m.MeshOutlineCount < 3) return;
     checkSlabListsHold(m);
     ResetZeroSideNotice();
-    if (!generateNet()) RunControl().RunState(3);
+    const bool made = theta > kSettlingAngle ? generateAboveSettlingAngle(theta) : generateNet();
+    if (!made) RunControl().RunState(3);
 }
 
 }  // namespace orvelo
