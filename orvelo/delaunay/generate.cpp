@@ -885,9 +885,9 @@ bool generateNet() {
     return restoreMarksAndDropCorners(m);
 }
 
-// Up to this minimum angle the refinement at theta ends on every slab (the
-// floor rmin ends it near small input angles), and one generation at theta
-// gives the net. Above it, the net refined to this angle is the one to
+// Up to this minimum angle one generation at theta gives the net. Above it
+// the refinement may pass the element limit, or end short of theta with
+// smaller angles than here, and the net refined to this angle is the one to
 // beat.
 constexpr float kSettlingAngle = 30.0f;
 
@@ -899,6 +899,8 @@ constexpr float kLowerAngles[] = {34.0f, 33.0f, 32.0f, 31.0f};
 
 // The minimum angle the last generation refined its net to.
 float refinedMinAngle = 0.0f;
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 // The smallest angle of the mesher net's triangles, degrees (180 when it
 // has none), as the closing message measures it.
@@ -913,7 +915,7 @@ double smallestNetAngle(const BasDelaunay& m) {
             const auto b = static_cast<std::size_t>(t.Node[(k + 1) % 3 + 1]);
             const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[at], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[at];
             const double vx = static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[at], vy = static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[at];
-            smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / 3.14159265358979323846);
+            smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * kDegreesPerRadian);
         }
     }
     return smallest;
@@ -969,11 +971,12 @@ bool isBetter(const Tried& tried, const Tried& best) {
 // end within the element limit, or end short of theta with smaller angles
 // than at 30 (false on a stop). The net refined to 30 degrees, made as a
 // run at 30 makes it, is the one to beat. The net refined to theta is
-// kept where it meets theta and is no worse; otherwise the angles below
-// theta from 34 degrees down are tried until one is met, and the net with
-// the largest smallest angle of all (theta's, those tried, the 30-degree
-// net) is made again. A slab refused at 30 degrees is generated at theta
-// as it stands.
+// kept where its smallest angle is no smaller and meets theta (or the
+// 30-degree net, too, stays below 30); otherwise the angles below theta
+// from 34 degrees down are tried until one is met, and the net with the
+// largest smallest angle of all (theta's, those tried, the 30-degree net;
+// the higher angle among equals) is made again. A slab refused at 30
+// degrees is generated at theta as it stands.
 bool generateAboveSettlingAngle(float theta) {
     Tried best{kSettlingAngle};
     try {
@@ -986,7 +989,10 @@ bool generateAboveSettlingAngle(float theta) {
     best.angle = smallestNetAngle(basDelaunay());
     const Tried asked = tryAt(theta);
     if (asked.stopped) return false;
-    if (asked.made && asked.angle >= best.angle && asked.angle >= theta - kAngleSlack) return true;
+    // (Where the 30-degree net stays below 30 degrees, small input angles or
+    // the floor rmin set the smallest angle, at theta as at 30.)
+    const bool heldBelow = best.angle < kSettlingAngle - kAngleSlack;
+    if (asked.made && asked.angle >= best.angle && (asked.angle >= theta - kAngleSlack || heldBelow)) return true;
     if (isBetter(asked, best)) best = asked;
     float last = theta;
     for (const float lower : kLowerAngles) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvex/interface/enums.h"
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/copy_project.h"
 #include "orvelo/project/data_files.h"
@@ -147,8 +148,9 @@ void frmWizard::RunRefinement() {
     std::string closing = texts.GetText(TextNo(190002), question);
     // A net whose smallest angle stayed below what its type keeps, where no
     // angle of the slab's outline, openings or lines (joints, arcs by their
-    // tangents, crossings) forces it: the angle reached is told.
-    const std::string angleNote = SmallestAngleNote(d);
+    // tangents, crossings) forces it, or where the triangulation gave the
+    // net of a lower angle than theta: the angle reached is told.
+    const std::string angleNote = SmallestAngleNote(d, d.MeshType == 5 ? RefinedMinAngle() : 0.0f);
     if (!angleNote.empty()) closing = angleNote + "\n" + closing;
     if (!lossNote.empty()) closing = lossNote + "\n\n" + closing;
     const std::int16_t answer = forms::MsgBox(closing,

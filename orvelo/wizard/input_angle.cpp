@@ -227,18 +227,21 @@ constexpr double kAngleSlack = 0.05;  // degrees a net may miss what it keeps by
 
 }  // namespace
 
-std::string SmallestAngleNote(const Declar& d) {
+std::string SmallestAngleNote(const Declar& d, float refinedTo) {
     const bool triangulated = d.MeshType == 5;
     if (!triangulated && !(d.MeshType >= 0 && d.MeshType <= 4)) return "";
     const double reached = SmallestNetAngle(d);
     const double kept = triangulated ? static_cast<double>(d.MinAngle) : std::min(30.0, gridCellAngle(d)) / 2.0;
-    const double forced = SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
+    const bool refinedLower = triangulated && refinedTo > 0.0f && refinedTo < d.MinAngle;
+    const double forced = refinedLower ? HUGE_VAL : SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
     if (!(reached < kept - kAngleSlack && reached < forced - kAngleSlack)) return "";
-    char shown[2][32];
+    char shown[3][32];
     std::snprintf(shown[0], sizeof shown[0], "%.1f", reached);
     std::snprintf(shown[1], sizeof shown[1], "%g", triangulated ? static_cast<double>(d.MinAngle) : std::round(kept * 10.0) / 10.0);
-    return LanguageTexts().GetText(quillon::TextNo(triangulated ? 190303 : 190304),
-                                   {rt::Variant("|1"), rt::Variant(std::string(shown[0])), rt::Variant("|2"), rt::Variant(std::string(shown[1]))});
+    std::snprintf(shown[2], sizeof shown[2], "%g", static_cast<double>(refinedTo));
+    return LanguageTexts().GetText(quillon::TextNo(refinedLower ? 190520 : triangulated ? 190303 : 190304),
+                                   {rt::Variant("|1"), rt::Variant(std::string(shown[0])), rt::Variant("|2"), rt::Variant(std::string(shown[1])),
+                                    rt::Variant("|3"), rt::Variant(std::string(shown[2]))});
 }
 
 }  // namespace orvelo

@@ -32,6 +32,11 @@ double SmallestNetAngle(const Declar& d);
 // Either is lowered to what the input forces (SmallestInputAngle, halved for
 // a grid-based net), and missed by less than 0.05 degrees unnoticed. Other
 // types get no note.
-std::string SmallestAngleNote(const Declar& d);
+// refinedTo: the angle a triangulated net was refined to (RefinedMinAngle of
+// the generation; 0 when not known). Below theta, the generation gave the
+// best net of a lower angle instead of the one refined to theta: a net that
+// stays below theta is then told with both angles and the one it was
+// refined to (text 190520), whatever the input forces.
+std::string SmallestAngleNote(const Declar& d, float refinedTo = 0.0f);
 
 }  // namespace orvelo
