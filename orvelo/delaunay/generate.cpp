@@ -913,8 +913,10 @@ double smallestNetAngle(const BasDelaunay& m) {
             const auto at = static_cast<std::size_t>(t.Node[k]);
             const auto a = static_cast<std::size_t>(t.Node[k % 3 + 1]);
             const auto b = static_cast<std::size_t>(t.Node[(k + 1) % 3 + 1]);
-            const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[at], uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[at];
-            const double vx = static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[at], vy = static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[at];
+            const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[at];
+            const double uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[at];
+            const double vx = static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[at];
+            const double vy = static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[at];
             smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * kDegreesPerRadian);
         }
     }
