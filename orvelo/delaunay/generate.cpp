@@ -535,10 +535,10 @@ std::size_t openingPieceCount(const BasDelaunay& m, std::size_t s) {
     return static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0));
 }
 
-// What the division of the pieces works from: the straight border pieces
-// and the lines (for the places where they meet) and the single points that
-// divide a piece (on it or beside it). Made in place: `lines` points into
-// `lineSegments`.
+// What the division of the pieces works from.
+// The straight border pieces and the lines (for the places where they meet)
+// and the single points that divide a piece (on it or beside it). Made in
+// place: `lines` points into `lineSegments`.
 struct DivisionInput {
     std::vector<Segment> borderSegments;
     std::vector<Segment> lineSegments;
@@ -608,10 +608,10 @@ struct ExpectedArea {
     double rounding = 0.0;
 };
 
-// Counts the nodes the pieces need at the target sizes before any is made,
-// by the rule the division follows (the places where constraints meet and
-// where single points divide a piece included): a net that would pass the
-// limit ends here at once. False on a stop.
+// Refuses a net whose pieces alone would pass the node limit.
+// The nodes the pieces need at the target sizes are counted before any is
+// made, by the rule the division follows (the places where constraints meet
+// and where single points divide a piece included). False on a stop.
 bool countNeededNodes(const BasDelaunay& m, const DivisionInput& input) {
     const double tol = CoincidenceTolerance();
     std::int64_t needed = 4 + std::max<std::int64_t>(m.MeshPointCount, 0);
@@ -628,13 +628,14 @@ bool countNeededNodes(const BasDelaunay& m, const DivisionInput& input) {
     return !TakeDivisionStop();
 }
 
-// Divides the outline into nodes and boundary rows: one or more closed
-// loops written one after the other (separate slab parts each keep their
-// own outline). A loop ends where its last piece comes back to the start of
-// its first piece; each loop is closed by the end point of its last piece
-// and gives its own rows. Straight pieces whose ends coincide within the
-// tolerance are merged into their neighbours wherever they stand (they
-// neither start nor close a loop). False on a stop.
+// Divides the outline into nodes and boundary rows, loop by loop.
+// The outline is one or more closed loops written one after the other
+// (separate slab parts each keep their own outline). A loop ends where its
+// last piece comes back to the start of its first piece; each loop is
+// closed by the end point of its last piece and gives its own rows.
+// Straight pieces whose ends coincide within the tolerance are merged into
+// their neighbours wherever they stand (they neither start nor close a
+// loop). False on a stop.
 bool divideOutline(BasDelaunay& m, const DivisionInput& input, SlabBorder& border) {
     const double tol = CoincidenceTolerance();
     std::vector<std::int16_t> chain;
@@ -671,8 +672,9 @@ bool divideOutline(BasDelaunay& m, const DivisionInput& input, SlabBorder& borde
     return true;
 }
 
-// Divides each opening into nodes and boundary rows, refusing one that
-// would vanish, encloses no area or meets itself. False on a stop.
+// Divides each opening into nodes and boundary rows.
+// An opening that would vanish, encloses no area or meets itself is
+// refused. False on a stop.
 bool divideOpenings(BasDelaunay& m, const DivisionInput& input, SlabBorder& border) {
     const double tol = CoincidenceTolerance();
     std::vector<std::int16_t> chain;
@@ -701,8 +703,9 @@ bool divideOpenings(BasDelaunay& m, const DivisionInput& input, SlabBorder& bord
     return true;
 }
 
-// Refuses openings that meet the outline or each other and lines that run
-// along a side; gives the area the net must cover.
+// Checks the openings and lines against the border; the area to cover.
+// Openings that meet the outline or each other and lines that run along a
+// side are refused.
 ExpectedArea checkBorderAndLines(const BasDelaunay& m, const SlabBorder& border) {
     checkOpenings(border.outlinePolygons, border.openingPolygons, border.openingNumbers, CoincidenceTolerance());
     checkLinesKeepApart(m, border.outlinePolygons, border.openingPolygons, border.openingNumbers, CoincidenceTolerance());
@@ -719,8 +722,8 @@ ExpectedArea checkBorderAndLines(const BasDelaunay& m, const SlabBorder& border)
     return expected;
 }
 
-// Divides the internal lines into nodes and constraint rows. False on a
-// stop.
+// Divides the internal lines into nodes and constraint rows.
+// False on a stop.
 bool divideLines(BasDelaunay& m, const DivisionInput& input) {
     std::vector<std::int16_t> chain;
     for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k) {
@@ -742,11 +745,12 @@ void addSinglePoints(BasDelaunay& m) {
     }
 }
 
-// Stretches the start rectangle around the nodes, sets the drawing scale of
-// the net and makes the slab region with the unit factor it gives. Several
-// loops make one polygon: after each further loop a way back to the very
-// first corner, so every joining side is passed once there and once back
-// and the even-odd test holds each loop.
+// Frames the nodes: start rectangle, drawing scale and slab region.
+// The start rectangle is stretched around the nodes, the drawing scale of
+// the net set and the slab region made with the unit factor it gives.
+// Several loops make one polygon: after each further loop a way back to the
+// very first corner, so every joining side is passed once there and once
+// back and the even-odd test holds each loop.
 void frameNodes(BasDelaunay& m, const SlabBorder& border) {
     StretchStartRectangle();
     ComputeDrawingScale();
@@ -770,8 +774,8 @@ void frameNodes(BasDelaunay& m, const SlabBorder& border) {
     m.SlabRegionCorners = corners;
 }
 
-// Inserts every node into the triangulation, in node order; each walk
-// starts at the element made last. The insertions decide by exact
+// Inserts every node into the triangulation, in node order.
+// Each walk starts at the element made last. The insertions decide by exact
 // predicates alone, so the circles are worked out once, for the elements
 // that are left (most elements made here are gone again before the end).
 // False on a stop.
@@ -794,8 +798,9 @@ bool triangulateNodes(BasDelaunay& m) {
     return true;
 }
 
-// Recovers the outline, opening and line sides, finds the inside and
-// refines it to the minimum angle of declar(). False on a stop.
+// Recovers the constraint sides, finds the inside and refines it.
+// The outline, opening and line sides are recovered, and the refinement
+// works to the minimum angle of declar(). False on a stop.
 bool recoverAndRefine(BasDelaunay& m) {
     RecoverConstraintEdges(m.BoundaryEdges, m.BoundaryEdgeCount);
     if (mesher::StopRequested(false)) return false;
@@ -809,8 +814,8 @@ bool recoverAndRefine(BasDelaunay& m) {
     return !mesher::StopRequested(false);
 }
 
-// Refuses a net that does not cover the slab exactly (less the openings):
-// it is never handed on.
+// Refuses a net that does not cover the slab exactly (less the openings).
+// Such a net is never handed on.
 void checkNetCoversSlab(const BasDelaunay& m, const ExpectedArea& expected) {
     const double area = netArea(m);
     if (!(std::fabs(area - expected.area) <= 1e-6 * expected.area + expected.rounding))
@@ -818,8 +823,8 @@ void checkNetCoversSlab(const BasDelaunay& m, const ExpectedArea& expected) {
                                                        rt::Variant(std::to_string(expected.area))}));
 }
 
-// Keeps only the triangles inside the slab, in their order. False on a
-// stop.
+// Keeps only the triangles inside the slab, in their order.
+// False on a stop.
 bool keepInsideElements(BasDelaunay& m) {
     mesher::ShowStatusText(quillon::TextNo(100036));
     mesher::SetProgressMax(2 * static_cast<std::int64_t>(m.MeshElementCount));
@@ -839,9 +844,9 @@ bool keepInsideElements(BasDelaunay& m) {
     return !stop;
 }
 
-// Writes the marks back on the elements and deletes the auxiliary corner
-// nodes (which numbers the nodes afresh and sets the side flags). False on
-// a stop.
+// Writes the marks back and deletes the four auxiliary corner nodes.
+// The deletion numbers the nodes afresh and sets the side flags. False on a
+// stop.
 bool restoreMarksAndDropCorners(BasDelaunay& m) {
     RestoreBoundaryFlags(true);
     m.DeleteNodeList = {0, 1, 2, 3, 4};
@@ -851,20 +856,28 @@ bool restoreMarksAndDropCorners(BasDelaunay& m) {
     return !mesher::StopRequested(false);
 }
 
-// One generation at the minimum angle of declar(): the division of the
-// slab description, the triangulation, the refinement and the net handed
-// on. False when a stop ended it.
-bool generateNet() {
-    BasDelaunay& m = basDelaunay();
-    NodeIndexScope nodeIndex;
-    TargetSizeIndexScope sizeIndex;
-    SlabRegionGuard region(m);
+// Sets the unit factor from the slab and starts the triangulation afresh.
+// The status line tells the generation; a stop the division left from
+// before is dropped. False on a stop.
+bool startTriangulation() {
     mesher::ShowStatusText(quillon::TextNo(100036));
     if (mesher::StopRequested(false)) return false;
     SetScaleFromSlabDescription();
     InitStartTriangulation();
     if (mesher::StopRequested(false)) return false;
     TakeDivisionStop();
+    return true;
+}
+
+// One generation at the minimum angle of declar(), step by step.
+// The division of the slab description, the triangulation, the refinement
+// and the net handed on. False when a stop ended it.
+bool generateNet() {
+    BasDelaunay& m = basDelaunay();
+    NodeIndexScope nodeIndex;
+    TargetSizeIndexScope sizeIndex;
+    SlabRegionGuard region(m);
+    if (!startTriangulation()) return false;
 
     const DivisionInput input(m);
     if (!countNeededNodes(m, input)) return false;
