@@ -318,13 +318,19 @@ bool pinnedCause(const Declar& d, const std::vector<PointDataPlace>& pinned, dou
 
 }  // namespace
 
-std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned) {
+std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned, float refinedTo) {
     const bool triangulated = d.MeshType == 5;
     if (!triangulated && !(d.MeshType >= 0 && d.MeshType <= 4)) return "";
     const double reached = SmallestNetAngle(d);
     const double kept = triangulated ? static_cast<double>(d.MinAngle) : std::min(30.0, gridCellAngle(d)) / 2.0;
-    const double forced = SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
+    const bool refinedLower = triangulated && refinedTo > 0.0f && refinedTo < d.MinAngle;
+    const double forced = refinedLower ? HUGE_VAL : SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
     if (!(reached < kept - kAngleSlack && reached < forced - kAngleSlack)) return "";
+    if (refinedLower)
+        return LanguageTexts().GetText(quillon::TextNo(190520),
+                                       {rt::Variant("|1"), rt::Variant(MessageDecimals(reached, 1)),
+                                        rt::Variant("|2"), rt::Variant(MessageNumber(static_cast<double>(d.MinAngle), 6)),
+                                        rt::Variant("|3"), rt::Variant(MessageNumber(static_cast<double>(refinedTo), 6))});
     if (PinnedCause cause; pinnedCause(d, pinned, kept, cause)) {
         std::vector<rt::Variant> pairs = {rt::Variant("|1"), rt::Variant(MessageDecimals(reached, 1)),
                                           rt::Variant("|2"), rt::Variant(MessageNumber(std::round(kept * 10.0) / 10.0, 6)),

@@ -42,6 +42,11 @@ double SmallestNetAngle(const Declar& d);
 // distance and what it stands close to instead (texts 190424, 190425):
 // the net must keep a node at both, so its elements between them cannot be
 // wider.
-std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned = {});
+// refinedTo: the angle a triangulated net was refined to (RefinedMinAngle of
+// the generation; 0 when not known). Below theta, the generation gave the
+// best net of a lower angle instead of the one refined to theta: a net that
+// stays below theta is then told with both angles and the one it was
+// refined to (text 190520), whatever the input forces.
+std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned = {}, float refinedTo = 0.0f);
 
 }  // namespace orvelo
