@@ -386,12 +386,13 @@ TEST_F(WizardTest, FinishChecksTheInputPathAndTheOutputProject) {
     EXPECT_EQ(box->boxes()[0].title, "Tessaro");
     EXPECT_EQ(w.CurrentStep(), 3);
     EXPECT_EQ(w.ActiveControl(), &w.txtDataDir.get());
-    // No folder (an empty or blank box is never the root), a file, a folder
-    // no file can be made in; blanks around a folder are not part of it.
+    // No folder (an empty or blank box is never the root), a file, the root
+    // however spelt, a folder no file can be made in; blanks around a folder are not part of it.
     folder.write("afile.txt", "x");
     const std::vector<std::pair<std::string, std::string>> badFolders{
         {"", text(190382)}, {"   ", text(190382)}, {" " + folder.path("missing") + " ", text(190031, {"|1", folder.path("missing/")})},
-        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/proc", text(190032, {"|1", "/proc/"})}};
+        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/", text(190440, {"|1", "/"})},
+        {"/tmp/..", text(190440, {"|1", "/tmp/../"})}, {"/proc", text(190032, {"|1", "/proc/"})}};
     for (const auto& [typed, told] : badFolders) {
         ASSERT_TRUE(forms::editText(*w.txtDataDir, typed));
         box->answer(forms::vbOK);
