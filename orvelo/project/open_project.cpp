@@ -158,10 +158,10 @@ void checkOverlappingElements(const ProjectNet& net, const std::string& path) {
                                 rt::Variant(static_cast<std::int16_t>(first >> 32 & 0xFFFFu))});
 }
 
-// The nodes of the net's border (NetBorderSides), ascending.
-std::vector<std::size_t> borderNodes(const ProjectNet& net) {
+// The nodes of the net's border sides, ascending.
+std::vector<std::size_t> borderNodes(const ProjectNet& net, const std::vector<std::pair<std::size_t, std::size_t>>& sides) {
     std::vector<bool> onBorder(static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0)) + 1, false);
-    for (const auto& [a, b] : NetBorderSides(net))
+    for (const auto& [a, b] : sides)
         if (a < onBorder.size() && b < onBorder.size()) onBorder[a] = onBorder[b] = true;
     std::vector<std::size_t> border;
     for (std::size_t n = 1; n < onBorder.size(); ++n)
@@ -179,7 +179,8 @@ std::vector<std::size_t> borderNodes(const ProjectNet& net) {
 void checkAgainstOutline(const ProjectNet& net, const Declar& d, const std::string& path) {
     if (net.NodeCount < 1) return;
     const double tol = NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
-    const SlabDepth depth(d, tol, net);
+    const std::vector<std::pair<std::size_t, std::size_t>> sides = NetBorderSides(net);
+    const SlabDepth depth(d, tol, net, sides);
     if (!depth.Closed()) return;
     const std::string outlinePath = rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8");
     for (std::size_t n = 1; n <= static_cast<std::size_t>(net.NodeCount); ++n)
@@ -205,7 +206,7 @@ void checkAgainstOutline(const ProjectNet& net, const Declar& d, const std::stri
                                     rt::Variant(shortNumber(point->first)), rt::Variant("|4"), rt::Variant(shortNumber(point->second)),
                                     rt::Variant("|5"), rt::Variant(outlinePath), rt::Variant("|6"), rt::Variant(shortNumber(tol))});
     }
-    const SlabShape slab(d, tol, net.NodeX, net.NodeY, borderNodes(net));
+    const SlabShape slab(d, tol, net.NodeX, net.NodeY, borderNodes(net, sides));
     if (slab.CoveredBeyond(covered))
         netFault(path, 190285, {rt::Variant("|2"), rt::Variant(shortNumber(covered)), rt::Variant("|3"), rt::Variant(outlinePath),
                                 rt::Variant("|4"), rt::Variant(shortNumber(slab.Area()))});

@@ -1,8 +1,10 @@
 #include "orvelo/project/slab_shape.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 namespace orvelo {
 
@@ -188,84 +190,6 @@ bool SlabShape::holds(double x, double y) const {
     return in;
 }
 
-double SlabShape::AreaOutside(const std::vector<Point>& corners) const {
-    if (!closed_ || corners.size() < 3) return 0.0;
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    for (const auto& [x, y] : corners) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-    const double top = y0_ + stripHeight_ * static_cast<double>(strips_.size());
-    if (!(y1 >= y0_ && y0 <= top)) return 0.0;
-    const auto stripOf = [&](double at) {
-        return static_cast<std::size_t>(std::clamp((at - y0_) / stripHeight_, 0.0, static_cast<double>(strips_.size() - 1)));
-    };
-    // Whether the edge reaches into the element farther than tol from its
-    // sides (the part of it that does, by the sides' half-planes).
-    const auto enters = [&](const Edge& e) {
-        double from = 0.0, to = 1.0;
-        for (std::size_t k = 0; k < corners.size() && from < to; ++k) {
-            const Point& a = corners[k];
-            const Point& b = corners[(k + 1) % corners.size()];
-            const double length = std::hypot(b.first - a.first, b.second - a.second);
-            if (!(length > 0.0)) continue;
-            const auto inward = [&](double x, double y) {
-                return ((b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first)) / length - tol_;
-            };
-            const double d1 = inward(e.x1, e.y1), d2 = inward(e.x2, e.y2);
-            if (d1 <= 0.0 && d2 <= 0.0) return false;
-            if (d1 < 0.0) from = std::max(from, d1 / (d1 - d2));
-            if (d2 < 0.0) to = std::min(to, d1 / (d1 - d2));
-        }
-        return from < to;
-    };
-    std::vector<std::size_t> touched;
-    bool entered = false;
-    for (std::size_t s = stripOf(y0), last = stripOf(y1); s <= last; ++s)
-        for (std::size_t i : strips_[s]) {
-            const Edge& e = edges_[i];
-            if (!(std::max(e.x1, e.x2) >= x0 && std::min(e.x1, e.x2) <= x1 && std::max(e.y1, e.y2) >= y0 && std::min(e.y1, e.y2) <= y1)) continue;
-            if (std::find(touched.begin(), touched.end(), e.loop) == touched.end()) touched.push_back(e.loop);
-            entered = entered || enters(e);
-        }
-    // No edge reaches into it: the element lies wholly in or out of the slab.
-    if (!entered) return 0.0;
-    const auto areaOf = [](const std::vector<Point>& polygon) {
-        double twice = 0.0;
-        for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
-            twice += polygon[j].first * polygon[i].second - polygon[i].first * polygon[j].second;
-        return twice / 2.0;
-    };
-    // The slab in the element: each touched loop clipped by the element's
-    // sides in turn (a loop of any shape by a convex window), its area added
-    // or, for a hole, taken away; an untouched loop that holds the element
-    // holds it whole.
-    double inside = 0.0;
-    for (std::size_t l = 0; l < loops_.size(); ++l) {
-        if (std::find(touched.begin(), touched.end(), l) == touched.end()) {
-            if (polygonHolds(loops_[l], corners[0].first, corners[0].second)) inside += loopSign_[l] * areaOf(corners);
-            continue;
-        }
-        std::vector<Point> clipped = loops_[l], kept;
-        for (std::size_t k = 0; k < corners.size() && !clipped.empty(); ++k) {
-            const Point& a = corners[k];
-            const Point& b = corners[(k + 1) % corners.size()];
-            const auto side = [&](const Point& p) { return (b.first - a.first) * (p.second - a.second) - (b.second - a.second) * (p.first - a.first); };
-            kept.clear();
-            for (std::size_t i = 0; i < clipped.size(); ++i) {
-                const Point& p = clipped[i];
-                const Point& q = clipped[(i + 1) % clipped.size()];
-                const double sp = side(p), sq = side(q);
-                if (sp >= 0.0) kept.push_back(p);
-                if ((sp >= 0.0) != (sq >= 0.0)) {
-                    const double t = sp / (sp - sq);
-                    kept.emplace_back(p.first + t * (q.first - p.first), p.second + t * (q.second - p.second));
-                }
-            }
-            std::swap(clipped, kept);
-        }
-        if (clipped.size() >= 3) inside += loopSign_[l] * std::fabs(areaOf(clipped));
-    }
-    return std::max(0.0, areaOf(corners) - inside);
-}
-
 bool SlabShape::Outside(double x, double y) const {
     if (!closed_ || holds(x, y)) return false;
     // Only an edge that reaches within tol of y in height can come within
@@ -421,18 +345,28 @@ std::pair<double, double> nearerThan(Point p, Point d, Point a, Point b, double 
     return {std::max(lo, 0.0), std::min(hi, 1.0)};
 }
 
+// Whether the segment from (x1, y1) to (x2, y2) meets the box.
+bool meetsBox(double x1, double y1, double x2, double y2, double bx0, double by0, double bx1, double by1) {
+    double from = 0.0, to = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    for (const auto& [d, low, high, start] : {std::tuple(dx, bx0, bx1, x1), std::tuple(dy, by0, by1, y1)}) {
+        if (d == 0.0) {
+            if (start < low || start > high) return false;
+            continue;
+        }
+        const double a = (low - start) / d, b = (high - start) / d;
+        from = std::max(from, std::min(a, b)), to = std::min(to, std::max(a, b));
+    }
+    return from <= to;
+}
+
 constexpr int kCornerSides = 32;  // of the polygon about the tol circle at a corner of the slab
 
 }  // namespace
 
-SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net)
-    : SlabDepth(d.OutlinePieces, d.OutlinePieceCount, d.OpeningPieces, d.OpeningPieceCount, d.OpeningCount, tol, net) {}
-
-SlabDepth::SlabDepth(const std::vector<OutlinePiece>& outline, std::int32_t outlineCount,
-                     const std::vector<std::vector<OutlinePiece>>& openings, const std::vector<std::int16_t>& openingCounts,
-                     std::int32_t openingCount, double tol, const ProjectNet& net)
+SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const std::vector<std::pair<std::size_t, std::size_t>>& borderSides)
     : tol_(tol) {
-    const PieceLoops cut = cutLoops(outline, outlineCount, openings, openingCounts, openingCount, tol);
+    const PieceLoops cut = cutLoops(d.OutlinePieces, d.OutlinePieceCount, d.OpeningPieces, d.OpeningPieceCount, d.OpeningCount, tol);
     if (cut.broken) return;
     const double within = 1e-3 * tol;
 
@@ -476,7 +410,7 @@ SlabDepth::SlabDepth(const std::vector<OutlinePiece>& outline, std::int32_t outl
     // The net's border: each border node's neighbours along it.
     std::vector<std::vector<std::size_t>> along(net.NodeX.size());
     std::vector<std::size_t> borderNodes;
-    for (const auto& [a, b] : NetBorderSides(net)) {
+    for (const auto& [a, b] : borderSides) {
         if (a >= along.size() || b >= along.size() || b >= net.NodeY.size() || a >= net.NodeY.size()) continue;
         along[a].push_back(b), along[b].push_back(a);
         borderNodes.push_back(a);
@@ -662,6 +596,14 @@ std::optional<SlabDepth::Point> SlabDepth::convexPointOutside(const std::vector<
     std::vector<std::size_t> candidates, covering;
     const double corner = reach / std::cos(kTurn / (2.0 * kCornerSides));
     edgesNear(x0 - corner, y0 - corner, x1 + corner, y1 + corner, candidates);
+    // Only an edge that comes within `corner` of the element can bound a
+    // point of it.
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](std::size_t i) {
+                                        const Edge& e = edges_[i];
+                                        return !meetsBox(e.x1, e.y1, e.x2, e.y2, x0 - corner, y0 - corner, x1 + corner, y1 + corner);
+                                    }),
+                     candidates.end());
     if (candidates.empty()) return std::nullopt;
     std::vector<std::pair<double, double>> covered;
     // Whether a point of the piece from p to q inside the polygon lies
@@ -720,9 +662,15 @@ std::optional<SlabDepth::Point> SlabDepth::convexPointOutside(const std::vector<
             const double acrossBefore = e.bx * (y - e.y1) - e.by * (x - e.x1);
             return side * across > 0.0 && side * acrossBefore > 0.0;
         };
-        for (int k = 0; k < kCornerSides; ++k) {
-            const double a = kTurn * k / kCornerSides, b = kTurn * (k + 1) / kCornerSides;
-            const Point from(e.x1 + corner * std::cos(a), e.y1 + corner * std::sin(a)), to(e.x1 + corner * std::cos(b), e.y1 + corner * std::sin(b));
+        if (!(e.x1 >= x0 - corner && e.x1 <= x1 + corner && e.y1 >= y0 - corner && e.y1 <= y1 + corner)) continue;
+        static const std::array<Point, kCornerSides + 1> around = [] {
+            std::array<Point, kCornerSides + 1> unit;
+            for (int k = 0; k <= kCornerSides; ++k) unit[static_cast<std::size_t>(k)] = {std::cos(kTurn * k / kCornerSides), std::sin(kTurn * k / kCornerSides)};
+            return unit;
+        }();
+        for (std::size_t k = 0; k < kCornerSides; ++k) {
+            const Point from(e.x1 + corner * around[k].first, e.y1 + corner * around[k].second);
+            const Point to(e.x1 + corner * around[k + 1].first, e.y1 + corner * around[k + 1].second);
             if (inSlab(from.first, from.second) && inSlab(to.first, to.second)) continue;
             if (auto found = search(from, to)) return found;
         }

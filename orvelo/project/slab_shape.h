@@ -60,14 +60,6 @@ public:
     // the length of the border.
     double Allowance() const { return allowance_; }
 
-    // The area of an element (its corners counter-clockwise, convex) that
-    // lies outside the slab: over an opening or beyond the outline. An
-    // element that no edge (found through the strips) reaches into farther
-    // than tol from its sides lies wholly in or out of the slab and gives 0
-    // (Outside() of its centroid tells which); otherwise the loops with an
-    // edge within its bounds are clipped by it.
-    double AreaOutside(const std::vector<std::pair<double, double>>& corners) const;
-
     // Whether elements covering `covered` in all cover more than the slab,
     // beyond the allowance (and the rounding of the sum).
     bool CoveredBeyond(double covered) const {
@@ -114,12 +106,10 @@ class SlabDepth {
 public:
     using Point = std::pair<double, double>;
 
-    // The slab of the outline and openings of d followed by `net`; tol is
-    // the coincidence tolerance. Closed() as for SlabShape.
-    SlabDepth(const Declar& d, double tol, const ProjectNet& net);
-    SlabDepth(const std::vector<OutlinePiece>& outline, std::int32_t outlineCount,
-              const std::vector<std::vector<OutlinePiece>>& openings, const std::vector<std::int16_t>& openingCounts,
-              std::int32_t openingCount, double tol, const ProjectNet& net);
+    // The slab of the outline and openings of d followed by `net`, whose
+    // border sides (NetBorderSides) are given; tol is the coincidence
+    // tolerance. Closed() as for SlabShape.
+    SlabDepth(const Declar& d, double tol, const ProjectNet& net, const std::vector<std::pair<std::size_t, std::size_t>>& borderSides);
 
     bool Closed() const { return closed_; }
 
