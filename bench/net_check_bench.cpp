@@ -192,6 +192,8 @@ BENCHMARK(BM_CheckNetGeometryOfRoundSlab)->Unit(benchmark::kMillisecond);
 // cells (straight pieces only). Argument 1: an annulus about (20, 20) of
 // radii 3 and 15, 512 sectors by 32 rings, the outline and the opening each
 // four quarter circles (the net following the opening's arcs by chords).
+// Argument 2: the same annulus of 256 sectors by 16 rings (8,191 elements),
+// for the growth with the net's size.
 orvelo::Declar largestNet(int kind) {
     orvelo::Declar d;
     d.CurrentProjectName = "BENCH";
@@ -245,7 +247,7 @@ orvelo::Declar largestNet(int kind) {
             d.OpeningPieceCount.push_back(static_cast<std::int16_t>(d.OpeningPieces.back().size() - 1));
         }
     } else {
-        const int sectors = 512, rings = 32;
+        const int sectors = kind == 1 ? 512 : 256, rings = kind == 1 ? 32 : 16;
         const float cx = 20.0f, cy = 20.0f, inner = 3.0f, outer = 15.0f;
         for (int j = 0; j <= rings; ++j)
             for (int i = 0; i < sectors; ++i) {
@@ -276,14 +278,14 @@ orvelo::Declar largestNet(int kind) {
 
 // The input-net check of an opened project on the largest nets.
 void BM_CheckLargestNet(benchmark::State& state) {
-    static const orvelo::Declar nets[2] = {largestNet(0), largestNet(1)};
+    static const orvelo::Declar nets[3] = {largestNet(0), largestNet(1), largestNet(2)};
     const orvelo::Declar& d = nets[state.range(0)];
     const orvelo::ProjectNet net = orvelo::projectNetOf(d);
     for (auto _ : state) orvelo::CheckNetGeometry(net, d, "BENCH.PL6");
     state.counters["elements"] = net.ElementCount;
     state.counters["nodes"] = net.NodeCount;
 }
-BENCHMARK(BM_CheckLargestNet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckLargestNet)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

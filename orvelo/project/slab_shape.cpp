@@ -408,11 +408,11 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
     // The loops as the net may follow them: an arc whose hollow side is not
     // slab by the chords of the net's border sides along it.
     // The net's border: each border node's neighbours along it.
-    std::vector<std::vector<std::size_t>> along(net.NodeX.size());
+    std::vector<std::vector<std::size_t>> beside(net.NodeX.size());
     std::vector<std::size_t> borderNodes;
     for (const auto& [a, b] : borderSides) {
-        if (a >= along.size() || b >= along.size() || b >= net.NodeY.size() || a >= net.NodeY.size()) continue;
-        along[a].push_back(b), along[b].push_back(a);
+        if (a >= beside.size() || b >= beside.size() || b >= net.NodeY.size() || a >= net.NodeY.size()) continue;
+        beside[a].push_back(b), beside[b].push_back(a);
         borderNodes.push_back(a);
     }
     std::sort(borderNodes.begin(), borderNodes.end());
@@ -461,7 +461,7 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
                 std::size_t before = 0, here = a;
                 for (int step = 0; step < 256 && here != b; ++step) {
                     std::size_t next = 0;
-                    for (std::size_t n : along[here])
+                    for (std::size_t n : beside[here])
                         if (n != before && n != a && (n == b || (next == 0 && between(n)))) next = n;
                     if (next == 0) break;
                     walked.push_back(next);
@@ -507,24 +507,34 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
     const double width = x1 - x0 + 2.0 * margin, height = y1 - y0 + 2.0 * margin;
     cell_ = std::max(std::sqrt(width * height / (4.0 * static_cast<double>(edges_.size()) + 1.0)), std::max(width, height) / 4096.0);
     nx_ = static_cast<std::size_t>(std::ceil(width / cell_)), ny_ = static_cast<std::size_t>(std::ceil(height / cell_));
-    cells_.assign(nx_ * ny_, {});
     seen_.assign(edges_.size(), 0);
     const auto column = [&](double x) { return static_cast<std::size_t>(std::clamp((x - gx_) / cell_, 0.0, static_cast<double>(nx_ - 1))); };
     const auto row = [&](double y) { return static_cast<std::size_t>(std::clamp((y - gy_) / cell_, 0.0, static_cast<double>(ny_ - 1))); };
-    for (std::size_t i = 0; i < edges_.size(); ++i) {
-        const Edge& e = edges_[i];
-        for (std::size_t j = row(std::min(e.y1, e.y2)), last = row(std::max(e.y1, e.y2)); j <= last; ++j) {
-            // The edge's x within the row.
-            const double band0 = gy_ + cell_ * static_cast<double>(j), band1 = band0 + cell_;
-            double from = std::min(e.x1, e.x2), to = std::max(e.x1, e.x2);
-            if (e.y1 != e.y2) {
-                const auto xAt = [&](double y) { return e.x1 + (std::clamp(y, std::min(e.y1, e.y2), std::max(e.y1, e.y2)) - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1); };
-                from = std::min(xAt(band0), xAt(band1)), to = std::max(xAt(band0), xAt(band1));
+    // Counted first, then filled: each cell's edges one after the other.
+    const auto eachCell = [&](const auto& take) {
+        for (std::size_t i = 0; i < edges_.size(); ++i) {
+            const Edge& e = edges_[i];
+            for (std::size_t j = row(std::min(e.y1, e.y2)), last = row(std::max(e.y1, e.y2)); j <= last; ++j) {
+                // The edge's x within the row.
+                const double band0 = gy_ + cell_ * static_cast<double>(j), band1 = band0 + cell_;
+                double from = std::min(e.x1, e.x2), to = std::max(e.x1, e.x2);
+                if (e.y1 != e.y2) {
+                    const auto xAt = [&](double y) {
+                        return e.x1 + (std::clamp(y, std::min(e.y1, e.y2), std::max(e.y1, e.y2)) - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1);
+                    };
+                    from = std::min(xAt(band0), xAt(band1)), to = std::max(xAt(band0), xAt(band1));
+                }
+                const std::size_t c0 = column(from), c1 = column(to);
+                for (std::size_t c = c0 > 0 ? c0 - 1 : 0; c <= std::min(c1 + 1, nx_ - 1); ++c) take(j * nx_ + c, i);
             }
-            const std::size_t c0 = column(from), c1 = column(to);
-            for (std::size_t c = c0 > 0 ? c0 - 1 : 0; c <= std::min(c1 + 1, nx_ - 1); ++c) cells_[j * nx_ + c].push_back(i);
         }
-    }
+    };
+    cellStart_.assign(nx_ * ny_ + 1, 0);
+    eachCell([&](std::size_t cell, std::size_t) { ++cellStart_[cell + 1]; });
+    for (std::size_t c = 0; c < nx_ * ny_; ++c) cellStart_[c + 1] += cellStart_[c];
+    cellEdges_.resize(cellStart_.back());
+    std::vector<std::size_t> filled(cellStart_.begin(), cellStart_.end() - 1);
+    eachCell([&](std::size_t cell, std::size_t edge) { cellEdges_[filled[cell]++] = edge; });
 }
 
 void SlabDepth::edgesNear(double x0, double y0, double x1, double y1, std::vector<std::size_t>& found) const {
@@ -535,7 +545,7 @@ void SlabDepth::edgesNear(double x0, double y0, double x1, double y1, std::vecto
     const auto row = [&](double y) { return static_cast<std::size_t>(std::clamp((y - gy_) / cell_, 0.0, static_cast<double>(ny_ - 1))); };
     for (std::size_t j = row(y0), jl = row(y1); j <= jl; ++j)
         for (std::size_t c = column(x0), cl = column(x1); c <= cl; ++c)
-            for (std::size_t i : cells_[j * nx_ + c])
+            for (std::size_t i : cellOf(j * nx_ + c))
                 if (seen_[i] != stamp_) seen_[i] = stamp_, found.push_back(i);
 }
 
@@ -547,7 +557,7 @@ bool SlabDepth::holds(double x, double y) const {
     const std::size_t j = static_cast<std::size_t>(std::clamp((y - gy_) / cell_, 0.0, static_cast<double>(ny_ - 1)));
     bool in = false;
     for (std::size_t c = column(x); c < nx_; ++c)
-        for (std::size_t i : cells_[j * nx_ + c]) {
+        for (std::size_t i : cellOf(j * nx_ + c)) {
             const Edge& e = edges_[i];
             if ((e.y2 > y) == (e.y1 > y)) continue;
             const double cross = e.x1 + (y - e.y1) * (e.x2 - e.x1) / (e.y2 - e.y1);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -148,7 +149,11 @@ private:
     // The grid of cells: nx_ by ny_ cells of size cell_ from (gx_, gy_).
     double gx_ = 0.0, gy_ = 0.0, cell_ = 1.0;
     std::size_t nx_ = 0, ny_ = 0;
-    std::vector<std::vector<std::size_t>> cells_;
+    // The edges of cell c: cellEdges_ from cellStart_[c] to cellStart_[c + 1].
+    std::vector<std::size_t> cellStart_, cellEdges_;
+    std::span<const std::size_t> cellOf(std::size_t c) const {
+        return {cellEdges_.data() + cellStart_[c], cellEdges_.data() + cellStart_[c + 1]};
+    }
     mutable std::vector<std::uint32_t> seen_;
     mutable std::uint32_t stamp_ = 0;
 };
