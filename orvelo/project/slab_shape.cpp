@@ -664,15 +664,21 @@ std::optional<SlabDepth::Point> SlabDepth::convexPointOutside(const std::vector<
         const double length = std::hypot(e.x2 - e.x1, e.y2 - e.y1);
         const double side = e.slabLeft ? 1.0 : -1.0;  // the offset away from the slab: right of a slab on the left
         const double nx = side * (e.y2 - e.y1) / length * reach, ny = -side * (e.x2 - e.x1) / length * reach;
-        if (auto found = search({e.x1 + nx, e.y1 + ny}, {e.x2 + nx, e.y2 + ny})) return found;
+        // The offset, unless the element lies wholly on the slab's side of it.
+        const auto outward = [&](const Point& c) { return -side * ((e.x2 - e.x1) * (c.second - e.y1) - (e.y2 - e.y1) * (c.first - e.x1)) / length; };
+        if (std::any_of(polygon.begin(), polygon.end(), [&](const Point& c) { return outward(c) >= reach; }))
+            if (auto found = search({e.x1 + nx, e.y1 + ny}, {e.x2 + nx, e.y2 + ny})) return found;
         // The polygon about the edge's start, but for its sides on the slab's
-        // side of both edges that meet there (in the slab near the corner).
+        // side of both edges that meet there (in the slab near the corner,
+        // and no point there is nearer to the corner than to another edge).
         const auto inSlab = [&](double x, double y) {
             const double across = (e.x2 - e.x1) * (y - e.y1) - (e.y2 - e.y1) * (x - e.x1);
             const double acrossBefore = e.bx * (y - e.y1) - e.by * (x - e.x1);
             return side * across > 0.0 && side * acrossBefore > 0.0;
         };
-        if (!(e.x1 >= x0 - corner && e.x1 <= x1 + corner && e.y1 >= y0 - corner && e.y1 <= y1 + corner)) continue;
+        if (!(e.x1 >= x0 - corner && e.x1 <= x1 + corner && e.y1 >= y0 - corner && e.y1 <= y1 + corner) ||
+            std::all_of(polygon.begin(), polygon.end(), [&](const Point& c) { return inSlab(c.first, c.second); }))
+            continue;
         static const std::array<Point, kCornerSides + 1> around = [] {
             std::array<Point, kCornerSides + 1> unit;
             for (int k = 0; k <= kCornerSides; ++k) unit[static_cast<std::size_t>(k)] = {std::cos(kTurn * k / kCornerSides), std::sin(kTurn * k / kCornerSides)};
