@@ -200,7 +200,7 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
                 }))
                 openings.push_back(o);
         }
-        // A square's corner k, and its point (u, v) in its own axes.
+        // A square's point (u, v) in its own axes.
         const auto squarePoint = [](const Opening& o, double u, double v) {
             return P(o.centre.first + u * std::cos(o.angle) - v * std::sin(o.angle), o.centre.second + u * std::sin(o.angle) + v * std::cos(o.angle));
         };
@@ -231,13 +231,11 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             const double spread = random() % 2 == 0 ? o.size / 2 : o.size + h;
             const double at = uniform(0, 6.3), off = uniform(0, spread);
             const P g(o.centre.first + off * std::cos(at), o.centre.second + off * std::sin(at));
+            // Corners around g in turn, a dart at times: no bow-tie.
             const int n = 3 + static_cast<int>(random() % 2);
-            std::vector<double> angles;
-            for (int k = 0; k < n; ++k) angles.push_back(uniform(0, 6.28318));
-            std::sort(angles.begin(), angles.end());
             for (int k = 0; k < n; ++k) {
-                const double r = h * uniform(0.4, 1.0) * (n == 4 && k == 1 && random() % 2 == 0 ? 0.15 : 1.0);  // a dart at times
-                corners.emplace_back(g.first + r * std::cos(angles[k]), g.second + r * std::sin(angles[k]));
+                const double angle = 6.2832 * (k + uniform(0, 0.8)) / n, r = h * uniform(0.4, 1.0) * (n == 4 && k == 1 && random() % 2 == 0 ? 0.15 : 1.0);
+                corners.emplace_back(g.first + r * std::cos(angle), g.second + r * std::sin(angle));
             }
         } else if (kind == 1 || kind == 2) {
             // A side across a circle as a chord d deep, or across a square's
@@ -254,26 +252,14 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
                 a = squarePoint(o, o.size - 2 * d - t, o.size + t), b = squarePoint(o, o.size + t, o.size - 2 * d - t);
                 out = {(std::cos(o.angle) - std::sin(o.angle)) / std::sqrt(2.0), (std::sin(o.angle) + std::cos(o.angle)) / std::sqrt(2.0)};
             }
-            const double across = (b.first - a.first) * out.second - (b.second - a.second) * out.first;
-            if (across > 0) std::swap(a, b);  // counter-clockwise with the outward corners
+            if ((b.first - a.first) * out.second < (b.second - a.second) * out.first) std::swap(a, b);  // counter-clockwise
             corners = {a, b, {b.first + h * out.first, b.second + h * out.second}};
             if (kind == 2) corners.emplace_back(a.first + h * out.first, a.second + h * out.second);
         } else {
             const double at = uniform(0, 6.3), cx = std::cos(at), cy = std::sin(at);
             const P v(centre.first + (radius + d) * cx, centre.second + (radius + d) * cy);
-            corners = {v, {v.first - h * (cx - 0.5 * cy), v.second - h * (cy + 0.5 * cx)}, {v.first - h * (cx + 0.5 * cy), v.second - h * (cy - 0.5 * cx)}};
+            corners = {v, {v.first - h * (cx + 0.5 * cy), v.second - h * (cy - 0.5 * cx)}, {v.first - h * (cx - 0.5 * cy), v.second - h * (cy + 0.5 * cx)}};
         }
-        double twice = 0.0;
-        for (std::size_t k = 0; k < corners.size(); ++k)
-            twice += corners[k].first * corners[(k + 1) % corners.size()].second - corners[(k + 1) % corners.size()].first * corners[k].second;
-        if (!(twice > 0.0)) std::reverse(corners.begin(), corners.end());
-        const auto turn = [&](std::size_t i, std::size_t j, std::size_t k) {
-            return (corners[j].first - corners[i].first) * (corners[k].second - corners[i].second) -
-                   (corners[j].second - corners[i].second) * (corners[k].first - corners[i].first);
-        };
-        if (corners.size() == 4 && ((turn(0, 1, 2) * turn(0, 1, 3) < 0 && turn(2, 3, 0) * turn(2, 3, 1) < 0) ||
-                                    (turn(1, 2, 3) * turn(1, 2, 0) < 0 && turn(3, 0, 1) * turn(3, 0, 2) < 0)))
-            continue;  // a bow-tie, refused as such
 
         // The deepest point, searched over squares of the element's box: a
         // square holds no point deeper than the depth at the element's point
@@ -340,16 +326,13 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
         decl.OpeningCount = static_cast<std::int16_t>(openings.size());
         decl.OpeningPieces = {{}}, decl.OpeningPieceCount = {0};
         for (const Opening& q : openings) {
-            if (q.round) {
-                decl.OpeningPieces.push_back(circle(q.centre, q.size));
-            } else {
-                std::vector<OutlinePiece> sides(1);
-                const P c[4] = {squarePoint(q, -q.size, -q.size), squarePoint(q, q.size, -q.size), squarePoint(q, q.size, q.size), squarePoint(q, -q.size, q.size)};
-                for (int k = 0; k < 4; ++k)
-                    sides.push_back(straightPiece(static_cast<float>(c[k].first), static_cast<float>(c[k].second), static_cast<float>(c[(k + 1) % 4].first),
-                                                  static_cast<float>(c[(k + 1) % 4].second)));
-                decl.OpeningPieces.push_back(sides);
+            std::vector<OutlinePiece> sides = q.round ? circle(q.centre, q.size) : std::vector<OutlinePiece>(1);
+            const double u[5] = {-1, 1, 1, -1, -1}, v[5] = {-1, -1, 1, 1, -1};
+            for (int k = 0; k < 4 && !q.round; ++k) {
+                const P a = squarePoint(q, u[k] * q.size, v[k] * q.size), b = squarePoint(q, u[k + 1] * q.size, v[k + 1] * q.size);
+                sides.push_back(straightPiece(static_cast<float>(a.first), static_cast<float>(a.second), static_cast<float>(b.first), static_cast<float>(b.second)));
             }
+            decl.OpeningPieces.push_back(sides);
             decl.OpeningPieceCount.push_back(static_cast<std::int16_t>(decl.OpeningPieces.back().size() - 1));
         }
         decl.MaxOpeningPieces = 4;
