@@ -144,11 +144,14 @@ SlabShape::SlabShape(const std::vector<OutlinePiece>& outline, std::int32_t outl
     if (!closed_) return;
 
     // The area by the even-odd rule: a loop held by an odd number of others
-    // bounds a hole. Each is probed at the middle of its first side.
+    // bounds a hole. Each is probed on its first side next to its start,
+    // which lies on the piece itself (the middle of a chord of an arc may lie
+    // in an opening near it).
     double y1 = -HUGE_VAL;
     y0_ = HUGE_VAL;
     for (const std::vector<Point>& loop : loops) {
-        const double px = (loop[0].first + loop[1].first) / 2.0, py = (loop[0].second + loop[1].second) / 2.0;
+        const double px = loop[0].first + (loop[1].first - loop[0].first) * 1e-3;
+        const double py = loop[0].second + (loop[1].second - loop[0].second) * 1e-3;
         std::size_t holding = 0;
         for (const std::vector<Point>& other : loops)
             if (&other != &loop && other.size() >= 3 && polygonHolds(other, px, py)) ++holding;
@@ -371,7 +374,7 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
     const double within = 1e-3 * tol;
 
     // Each loop with its arcs as they are; which side of it the slab lies on
-    // (the even-odd rule, probed at the middle of its first side).
+    // (the even-odd rule, probed on its first side next to its start).
     std::vector<std::vector<Point>> loops;
     for (const auto& pieces : cut.loops) {
         std::vector<Point> polygon;
@@ -395,8 +398,8 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
     std::vector<bool> slabLeft(loops.size());
     for (std::size_t i = 0; i < loops.size(); ++i) {
         const std::vector<Point>& loop = loops[i];
-        const double px = (loop[0].first + loop[1 % loop.size()].first) / 2.0;
-        const double py = (loop[0].second + loop[1 % loop.size()].second) / 2.0;
+        const double px = loop[0].first + (loop[1 % loop.size()].first - loop[0].first) * 1e-3;
+        const double py = loop[0].second + (loop[1 % loop.size()].second - loop[0].second) * 1e-3;
         std::size_t holding = 0;
         for (std::size_t j = 0; j < loops.size(); ++j)
             if (j != i && loops[j].size() >= 3 && px >= boxes[j].x0 && px <= boxes[j].x1 && py >= boxes[j].y0 && py <= boxes[j].y1 &&
@@ -460,9 +463,9 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
                 std::vector<std::size_t> walked;
                 std::size_t before = 0, here = a;
                 for (int step = 0; step < 256 && here != b; ++step) {
-                    std::size_t next = 0;
+                    std::size_t next = 0;  // b, else the farthest on along the arc
                     for (std::size_t n : beside[here])
-                        if (n != before && n != a && (n == b || (next == 0 && between(n)))) next = n;
+                        if (n == b || (next != b && n != before && n != a && between(n) && (next == 0 || angleOf(n) > angleOf(next)))) next = n;
                     if (next == 0) break;
                     walked.push_back(next);
                     before = here, here = next;

@@ -160,6 +160,22 @@ TEST_F(NetOutlineTest, ElementOverAnOpeningIsRefusedWhateverItsNodesAndCentroid)
     }
 }
 
+// A round slab whose outline has no node of the net on it, an opening
+// near the middle of the chord of its first quarter circle: the opening is
+// a hole, not the outline, and a net elsewhere passes.
+TEST_F(NetOutlineTest, OpeningNearTheChordOfAnOutlineArcIsAHole) {
+    orvelo::Declar& d = orvelo::declar();
+    d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET";
+    d.OutlinePieces = {OutlinePiece{}, arcPiece(20, 10, 0, 10, 10, 10, true), arcPiece(0, 10, 20, 10, 10, 10, true)};
+    d.OutlinePieceCount = 2, d.OpeningCount = 1, d.OpeningPieceCount = {0, 4}, d.MaxOpeningPieces = 4;
+    d.OpeningPieces = {{}, {OutlinePiece{}, straightPiece(14, 14, 16, 14), straightPiece(16, 14, 16, 16), straightPiece(16, 16, 14, 16),
+                            straightPiece(14, 16, 14, 14)}};
+    orvelo::ProjectNet net;
+    net.NodeCount = 3, net.ElementCount = 1, net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
+    net.NodeX = {0, 3, 8, 5}, net.NodeY = {0, 5, 5, 8};
+    EXPECT_EQ(refusal(net), "");
+}
+
 // The depth rule over random one-element nets in a round slab with one or
 // two openings (squares at any angle, circles) tiny, about the element's
 // size or much larger than it: the element over an opening, holding one
