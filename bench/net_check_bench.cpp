@@ -10,7 +10,10 @@
 
 #include "benchmark_slab.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -20,6 +23,7 @@
 #include "orvelo/delaunay/side_flags.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/model/net_scale.h"
+#include "orvelo/project/net_files.h"
 #include "orvelo/project/open_project.h"
 #include "orvelo/project/services.h"
 #include "orvelo/project/slab_shape.h"
@@ -286,6 +290,32 @@ void BM_CheckLargestNet(benchmark::State& state) {
     state.counters["nodes"] = net.NodeCount;
 }
 BENCHMARK(BM_CheckLargestNet)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The reader of an opened project on the largest nets (LoadNet: the .PL6
+// and .PL8 read, the net checked), from files written once into a
+// temporary folder.
+void BM_LoadLargestNet(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("net-check-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    orvelo::Declar d = largestNet(static_cast<int>(state.range(0)));
+    d.CurrentDataDir = folder.string() + "/";
+    orvelo::declar() = d;
+    if (!orvelo::WriteNetFiles(d.CurrentDataDir + d.CurrentProjectName)) state.SkipWithError("the net files were not written");
+    d = orvelo::declar();
+    bool loaded = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        orvelo::declar() = d;
+        state.ResumeTiming();
+        loaded = loaded && orvelo::LoadNet();
+    }
+    if (!loaded) state.SkipWithError("the net was refused");
+    state.counters["elements"] = d.ElementCount;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+BENCHMARK(BM_LoadLargestNet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
