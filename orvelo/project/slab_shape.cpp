@@ -62,6 +62,49 @@ bool polygonHolds(const std::vector<Point>& polygon, double x, double y) {
     return in;
 }
 
+// The slab's loops as pieces, as the meshers cut them: a loop ends where a
+// piece comes back to the start of its first piece, straight pieces whose
+// ends coincide are left out. Broken when a piece does not start where the
+// one before ends or a loop does not close.
+struct PieceLoops {
+    std::vector<std::vector<const OutlinePiece*>> loops;
+    std::size_t outlineLoops = 0;
+    bool broken = false;
+};
+
+PieceLoops cutLoops(const std::vector<OutlinePiece>& outline, std::int32_t outlineCount,
+                    const std::vector<std::vector<OutlinePiece>>& openings, const std::vector<std::int16_t>& openingCounts,
+                    std::int32_t openingCount, double tol) {
+    PieceLoops cut;
+    const auto cutList = [&](const std::vector<OutlinePiece>& list, std::size_t count) {
+        std::vector<const OutlinePiece*> loop;
+        const OutlinePiece* first = nullptr;
+        const OutlinePiece* before = nullptr;
+        for (std::size_t k = 1; k <= count && k < list.size(); ++k) {
+            const OutlinePiece& piece = list[k];
+            if (before != nullptr && !(coincide(piece.X1, before->X2, tol) && coincide(piece.Y1, before->Y2, tol))) cut.broken = true;
+            if (isShort(piece, tol) && first == nullptr) continue;
+            before = &piece;
+            if (isShort(piece, tol)) continue;
+            if (first == nullptr) first = &piece;
+            loop.push_back(&piece);
+            if (coincide(piece.X2, first->X1, tol) && coincide(piece.Y2, first->Y1, tol)) {
+                cut.loops.push_back(std::move(loop));
+                loop.clear();
+                first = before = nullptr;
+            }
+        }
+        if (first != nullptr) cut.broken = true;
+    };
+    cutList(outline, static_cast<std::size_t>(std::max<std::int32_t>(outlineCount, 0)));
+    cut.outlineLoops = cut.loops.size();
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(std::max<std::int32_t>(openingCount, 0)) && s < openings.size() &&
+                            s < openingCounts.size();
+         ++s)
+        cutList(openings[s], static_cast<std::size_t>(std::max<std::int16_t>(openingCounts[s], 0)));
+    return cut;
+}
+
 }  // namespace
 
 SlabShape::SlabShape(const Declar& d, double tol, const std::vector<float>& x, const std::vector<float>& y,
@@ -74,7 +117,6 @@ SlabShape::SlabShape(const std::vector<OutlinePiece>& outline, std::int32_t outl
                      const std::vector<std::size_t>& border)
     : tol_(tol) {
     std::vector<std::vector<Point>> loops;
-    bool broken = false;
     // The piece as the net follows it: its start, then for an arc the
     // border nodes on it by their angle along it (not its end).
     auto follow = [&](const OutlinePiece& p, std::vector<Point>& polygon) {
@@ -108,33 +150,13 @@ SlabShape::SlabShape(const std::vector<OutlinePiece>& outline, std::int32_t outl
         }
         divide(sweep);
     };
-    // The loops of one list of pieces, as the meshers cut them.
-    auto cut = [&](const std::vector<OutlinePiece>& list, std::size_t count) {
-        std::vector<Point> loop;
-        const OutlinePiece* first = nullptr;
-        const OutlinePiece* before = nullptr;
-        for (std::size_t k = 1; k <= count && k < list.size(); ++k) {
-            const OutlinePiece& piece = list[k];
-            if (before != nullptr && !(coincide(piece.X1, before->X2, tol) && coincide(piece.Y1, before->Y2, tol))) broken = true;
-            if (isShort(piece, tol) && first == nullptr) continue;
-            before = &piece;
-            if (isShort(piece, tol)) continue;
-            if (first == nullptr) first = &piece;
-            follow(piece, loop);
-            if (coincide(piece.X2, first->X1, tol) && coincide(piece.Y2, first->Y1, tol)) {
-                loops.push_back(std::move(loop));
-                loop.clear();
-                first = before = nullptr;
-            }
-        }
-        if (first != nullptr) broken = true;
-    };
-    cut(outline, static_cast<std::size_t>(std::max<std::int32_t>(outlineCount, 0)));
-    const std::size_t outlineLoops = loops.size();
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(std::max<std::int32_t>(openingCount, 0)) && s < openings.size() &&
-                            s < openingCounts.size();
-         ++s)
-        cut(openings[s], static_cast<std::size_t>(std::max<std::int16_t>(openingCounts[s], 0)));
+    const PieceLoops cut = cutLoops(outline, outlineCount, openings, openingCounts, openingCount, tol);
+    bool broken = cut.broken;
+    for (const auto& pieces : cut.loops) {
+        loops.emplace_back();
+        for (const OutlinePiece* piece : pieces) follow(*piece, loops.back());
+    }
+    const std::size_t outlineLoops = cut.outlineLoops;
     bool outlineWithArea = false;
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (loops[i].size() < 2) broken = true;
@@ -243,47 +265,6 @@ std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet
 }
 
 namespace {
-
-// The slab's loops as pieces, cut as SlabShape cuts them; broken when a
-// piece does not start where the one before ends or a loop does not close.
-struct PieceLoops {
-    std::vector<std::vector<const OutlinePiece*>> loops;
-    std::size_t outlineLoops = 0;
-    bool broken = false;
-};
-
-PieceLoops cutLoops(const std::vector<OutlinePiece>& outline, std::int32_t outlineCount,
-                    const std::vector<std::vector<OutlinePiece>>& openings, const std::vector<std::int16_t>& openingCounts,
-                    std::int32_t openingCount, double tol) {
-    PieceLoops cut;
-    const auto cutList = [&](const std::vector<OutlinePiece>& list, std::size_t count) {
-        std::vector<const OutlinePiece*> loop;
-        const OutlinePiece* first = nullptr;
-        const OutlinePiece* before = nullptr;
-        for (std::size_t k = 1; k <= count && k < list.size(); ++k) {
-            const OutlinePiece& piece = list[k];
-            if (before != nullptr && !(coincide(piece.X1, before->X2, tol) && coincide(piece.Y1, before->Y2, tol))) cut.broken = true;
-            if (isShort(piece, tol) && first == nullptr) continue;
-            before = &piece;
-            if (isShort(piece, tol)) continue;
-            if (first == nullptr) first = &piece;
-            loop.push_back(&piece);
-            if (coincide(piece.X2, first->X1, tol) && coincide(piece.Y2, first->Y1, tol)) {
-                cut.loops.push_back(std::move(loop));
-                loop.clear();
-                first = before = nullptr;
-            }
-        }
-        if (first != nullptr) cut.broken = true;
-    };
-    cutList(outline, static_cast<std::size_t>(std::max<std::int32_t>(outlineCount, 0)));
-    cut.outlineLoops = cut.loops.size();
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(std::max<std::int32_t>(openingCount, 0)) && s < openings.size() &&
-                            s < openingCounts.size();
-         ++s)
-        cutList(openings[s], static_cast<std::size_t>(std::max<std::int16_t>(openingCounts[s], 0)));
-    return cut;
-}
 
 // The points of the arc p strictly between the angles `from` and `to` along
 // it (from its start, in its sense), so close that the arc departs from
