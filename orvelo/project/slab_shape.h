@@ -95,11 +95,12 @@ private:
 // Loops are cut from the pieces as SlabShape cuts them, every loop counted
 // by the even-odd rule. Arcs keep their true shape (followed within a
 // thousandth of tol), except where the net follows an arc that bounds the
-// slab from its hollow side (a round opening, an outline bent inwards) by a
-// border side whose ends lie within tol of the arc and at most a quarter
-// circle apart along it: there the slab reaches to that chord, the sound
-// way for a net to follow such an arc. Where the slab lies on the arc's
-// centre side, its chords lie in the slab anyway.
+// slab from its hollow side (a round opening, an outline bent inwards) by
+// its border from one border node within tol of the arc to the next, at
+// most a quarter circle on along it (by one side, or through border nodes
+// between their chord and the arc): there the slab reaches to that border,
+// the sound way for a net to follow such an arc. Where the slab lies on the
+// arc's centre side, the net's chords lie in the slab anyway.
 //
 // The border's edges are held in a grid of cells; a point or an element is
 // measured against the edges of the cells near it only.
@@ -128,9 +129,6 @@ public:
     // polygon of 32 sides about the tol circle, so up to a two-hundredth of
     // tol more is let pass there). Nothing when the slab is not closed.
     std::optional<Point> PointOutside(const std::vector<Point>& corners) const;
-
-    // The number of edges the slab's border is measured by.
-    std::size_t EdgeCount() const { return edges_.size(); }
 
 private:
     struct Edge {
