@@ -430,8 +430,8 @@ SlabDepth::SlabDepth(const Declar& d, double tol, const ProjectNet& net, const s
             // their chord and the arc (refinement nodes on the chord).
             std::vector<std::vector<std::size_t>> path(on.size());  // its nodes after node i up to node i + 1
             for (std::size_t i = 0; i + 1 < on.size(); ++i) {
-                const auto [angleA, a] = on[i];
-                const auto [angleB, b] = on[i + 1];
+                const double angleA = on[i].first, angleB = on[i + 1].first;  // (no capture of bindings)
+                const std::size_t a = on[i].second, b = on[i + 1].second;
                 if (angleB - angleA > kTurn / 4.0 * 1.01) continue;
                 const Point pa = at(a), pb = at(b);
                 const double cx = pb.first - pa.first, cy = pb.second - pa.second, chord = std::hypot(cx, cy);
