@@ -114,6 +114,14 @@ bool isNoFolder(std::string path) {
     return !ec && fs::exists(status) && !fs::is_directory(status);
 }
 
+// Whether the folder is the root of the file system, however it is spelt
+// ("/", "//", "/tmp/..", a link to the root).
+bool isRootFolder(const std::string& folder) {
+    std::error_code ec;
+    const fs::path path = fs::weakly_canonical(rt::toNativePath(folder), ec);
+    return !ec && path.lexically_normal() == path.root_path();
+}
+
 // Whether two folders are the same folder of the file system.
 bool sameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -992,6 +1000,9 @@ void frmWizard::ValidateOutputProject(bool& failed) {
         folderFault = texts.GetText(TextNo(190382));
     } else if (isNoFolder(folder)) {
         folderFault = texts.GetText(TextNo(190383), {rt::Variant("|1"), rt::Variant(typed)});
+    } else if (isRootFolder(folder)) {
+        // The root is no place for the project's files (like an empty box).
+        folderFault = texts.GetText(TextNo(190440), {rt::Variant("|1"), rt::Variant(folder)});
     } else if (!isFolder(folder)) {
         folderFault = texts.GetText(TextNo(190031), {rt::Variant("|1"), rt::Variant(folder)});
     } else if (!canMakeFilesIn(folder)) {

@@ -393,12 +393,13 @@ TEST_F(WizardTest, FinishChecksTheInputPathAndTheOutputProject) {
     EXPECT_EQ(box->boxes()[0].title, "Tessaro");
     EXPECT_EQ(w.CurrentStep(), 3);
     EXPECT_EQ(w.ActiveControl(), &w.txtDataDir.get());
-    // No folder (an empty or blank box is never the root), a file, a folder
-    // no file can be made in; blanks around a folder are not part of it.
+    // No folder (an empty or blank box is never the root), a file, the root
+    // however spelt, a folder no file can be made in; blanks around a folder are not part of it.
     folder.write("afile.txt", "x");
     const std::vector<std::pair<std::string, std::string>> badFolders{
         {"", text(190382)}, {"   ", text(190382)}, {" " + folder.path("missing") + " ", text(190031, {"|1", folder.path("missing/")})},
-        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/proc", text(190032, {"|1", "/proc/"})}};
+        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/", text(190440, {"|1", "/"})},
+        {"/tmp/..", text(190440, {"|1", "/tmp/../"})}, {"/proc", text(190032, {"|1", "/proc/"})}};
     for (const auto& [typed, told] : badFolders) {
         ASSERT_TRUE(forms::editText(*w.txtDataDir, typed));
         box->answer(forms::vbOK);
@@ -727,7 +728,9 @@ TEST_F(WizardTest, TheStepOneNoteIsTrueToWhatTheRunDoes) {
     folder.write("raft/RAFT.PL8", cut);
     const std::string refused = text(190422, {"|1", "@", "|2", folder.path("raft/RAFT.PL6"), "|3", outline});
     for (int ticked = 0; ticked < 2; ++ticked) {
-        if (ticked == 1) ASSERT_TRUE(forms::click(*w.ChkRecalculateMeshBoundary));
+        if (ticked == 1) {
+            ASSERT_TRUE(forms::click(*w.ChkRecalculateMeshBoundary));
+        }
         box->answer(forms::vbOK);
         forms::click(next());
         EXPECT_EQ(prompts().back().rfind(refused.substr(0, refused.find('@')) + "Node ", 0), 0u) << prompts().back();
