@@ -122,11 +122,7 @@ void checkRepeatedElements(const ProjectNet& net, const std::string& path) {
                                 rt::Variant(static_cast<std::int32_t>(first.second))});
 }
 
-std::string shortNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
+std::string shortNumber(double value) { return MessageNumber(value, 6); }
 
 // Refuses a net whose elements overlap where they meet: two elements that
 // run along a side in the same direction lie on one side of it. The first
@@ -185,9 +181,8 @@ void checkAgainstOutline(const ProjectNet& net, const Declar& d, const std::stri
     const std::string outlinePath = rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8");
     for (std::size_t n = 1; n <= static_cast<std::size_t>(net.NodeCount); ++n)
         if (depth.Outside(net.NodeX[n], net.NodeY[n]))
-            netFault(path, 190286, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(n)), rt::Variant("|3"), rt::Variant(net.NodeX[n]),
-                                    rt::Variant("|4"), rt::Variant(net.NodeY[n]), rt::Variant("|5"), rt::Variant(outlinePath),
-                                    rt::Variant("|6"), rt::Variant(shortNumber(tol))});
+            netFault(path, 190286, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(n)), rt::Variant("|3"), rt::Variant(MessagePlace(net.NodeX[n], net.NodeY[n], 7)),
+                                    rt::Variant("|4"), rt::Variant(outlinePath), rt::Variant("|5"), rt::Variant(shortNumber(tol))});
     double covered = 0.0;
     std::vector<SlabDepth::Point> corners;
     for (std::size_t e = 1; e <= static_cast<std::size_t>(net.ElementCount); ++e) {
@@ -203,8 +198,8 @@ void checkAgainstOutline(const ProjectNet& net, const Declar& d, const std::stri
         covered += twiceArea / 2.0;
         if (const auto point = depth.PointOutside(corners))
             netFault(path, 190443, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(e)), rt::Variant("|3"),
-                                    rt::Variant(shortNumber(point->first)), rt::Variant("|4"), rt::Variant(shortNumber(point->second)),
-                                    rt::Variant("|5"), rt::Variant(outlinePath), rt::Variant("|6"), rt::Variant(shortNumber(tol))});
+                                    rt::Variant(MessagePlace(point->first, point->second, 7)), rt::Variant("|4"), rt::Variant(outlinePath),
+                                    rt::Variant("|5"), rt::Variant(shortNumber(tol))});
     }
     const SlabShape slab(d, tol, net.NodeX, net.NodeY, borderNodes(net, sides));
     if (slab.CoveredBeyond(covered))
@@ -226,7 +221,7 @@ void CheckNetGeometry(const ProjectNet& net, const Declar& d, const std::string&
             const double x = net.NodeX[n], y = net.NodeY[n];
             if (!(x >= extent.x0 - margin && x <= extent.x1 + margin && y >= extent.y0 - margin && y <= extent.y1 + margin))
                 netFault(path, 190146, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(n)), rt::Variant("|3"),
-                                        rt::Variant(net.NodeX[n]), rt::Variant("|4"), rt::Variant(net.NodeY[n])});
+                                        rt::Variant(MessagePlace(net.NodeX[n], net.NodeY[n], 7))});
         }
     }
     Extent nodes;

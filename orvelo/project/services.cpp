@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <system_error>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,8 @@ namespace {
 // The number in the C locale's form whatever the process's locale, then
 // with the user's decimal separator.
 std::string localeNumber(double value, std::chars_format format, int precision) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0.0 ? "+Inf" : "-Inf";
     char text[400];
     const auto written = std::to_chars(text, text + sizeof text, value, format, precision);
     std::string shown(text, written.ec == std::errc() ? written.ptr : text);

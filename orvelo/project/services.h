@@ -39,7 +39,8 @@ quillon::ClsLanguageText& LanguageTexts();
 
 // A number as the program's messages show it: to `digits` significant
 // digits (printf's %g), with the decimal separator of the user's locale,
-// the one typed numbers are read with (halvex::SystemDecimalType).
+// the one typed numbers are read with (halvex::SystemDecimalType); a value
+// that is no number is "NaN", an infinite one "+Inf" or "-Inf".
 std::string MessageNumber(double value, int digits = 4);
 // The same to a fixed number of decimals (printf's %.<decimals>f).
 std::string MessageDecimals(double value, int decimals);

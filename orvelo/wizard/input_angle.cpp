@@ -305,7 +305,8 @@ bool pinnedCause(const Declar& d, const std::vector<PointDataPlace>& pinned, dou
         // The net grades its elements down to such a place over a few of
         // their sizes: a triangle that far off is still its doing.
         if (std::min({length(p - corners[0]), length(p - corners[1]), length(p - corners[2])}) > kGradingReach * longest) continue;
-        PinnedCause here{p};
+        PinnedCause here;
+        here.place = p;
         for (const Piece& piece : pieces)
             if (const double apart = distanceTo(piece, p); apart > same && apart < here.apart) here.apart = apart, here.toPoint = false;
         for (const Vec& q : points)

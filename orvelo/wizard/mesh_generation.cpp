@@ -253,7 +253,7 @@ void FindSingularPoints() {
     drovik::ClsWaitWindow* window = OperationWaitWindow();
     try {
         if (window) {
-            window->StatusText("Determining singular points");
+            window->StatusText(LanguageTexts().GetText(rt::Variant(quillon::TextNo(190435))));
             window->ProgressMax(d.OldNodeCount);
         }
         for (std::int32_t n = 1; n <= d.OldNodeCount; ++n) {
