@@ -77,6 +77,13 @@ void ReportMemberErrorQuietly(const std::string& member);
 // 62), which name their file.
 std::string MemberErrorText(const std::string& member, const rt::RuntimeError& error);
 
+// The description a run-time error is shown with: one that stands for a
+// failed system call (systemErrno) and says no more than the run time's
+// English words ("Permission denied") gives the system's reason in the
+// interface language instead (SystemReasonText: "The file system is
+// read-only."); any other its own.
+std::string ShownDescription(const rt::RuntimeError& error);
+
 // For a member that passes its errors to the caller: call it inside a catch
 // block. The run-time error being handled is raised again with its number
 // and MemberErrorText, so that what the host shows says which member failed;
@@ -131,6 +138,10 @@ std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int
 // caller went wrong instead of a bare "Overflow" or "Subscript out of
 // range".
 [[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument);
+// The same with what the value lacks after it, a text of the interface
+// language ("... its argument StrTableTitle. A sheet name may not hold ...").
+[[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument,
+                                     const std::string& reason);
 
 // Why the system refused a file, for the user: the errno value's reason from
 // the text tables (no space left, permission denied, read-only file system,
@@ -143,14 +154,11 @@ std::string SystemReasonText(int errnoValue);
 class FileWriteError : public rt::RuntimeError {
 public:
     explicit FileWriteError(int errnoValue);
-    int errnoValue() const noexcept { return errno_; }
-
-private:
-    int errno_;
+    int errnoValue() const noexcept { return systemErrno(); }
 };
 
-// The errno value a failed write stands for: a FileWriteError's own, else
-// that of the run time's file errors (61 no space, 70 no permission, 76 and
+// The errno value a failed file call stands for: the error's own
+// (systemErrno, kept by the run time's file errors), else that of the run time's file errors (61 no space, 70 no permission, 76 and
 // 53 a missing folder, 57 an input/output error); 0 for any other error.
 int WriteFailureErrno(const rt::RuntimeError& error);
 
@@ -164,6 +172,14 @@ std::string FileNotWrittenText(const std::string& file, int errnoValue);
 // (text 190460) in the interface language.
 std::string NotRegularFileText(const std::string& path);
 std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error);
+// Why a file call failed, in the interface language: the reason of the errno
+// value the error stands for (WriteFailureErrno; for a read refused for want
+// of permission text 190468, which speaks of reading), else the error's own
+// description.
+std::string FileFailureReason(const rt::RuntimeError& error, bool reading);
+// The message of a file that could not be read: text 140321 naming `file`,
+// then FileFailureReason.
+std::string FileNotReadText(const std::string& file, const rt::RuntimeError& error);
 
 // RaiseArgumentError's error shown instead of raised, for the members that
 // report their errors and return to the host whatever happens.
