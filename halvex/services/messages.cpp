@@ -5,6 +5,7 @@
 #include <system_error>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -151,6 +152,17 @@ void reportCurrent(const std::string& member)
         ReportError(error.number(), member.empty() ? ShownDescription(error) : MemberErrorText(member, error));
     } catch (const std::bad_alloc&) {
         ReportError(7, named(rt::errorDescription(7)));
+    } catch (const std::system_error& error) {
+        // A failed system call says why in the interface language, naming
+        // the file where it has one, not in the system's English.
+        const std::error_category& category = error.code().category();
+        std::string why = error.what();
+        if (category == std::generic_category() || category == std::system_category()) {
+            const auto* file = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
+            why = (file && !file->path1().empty() ? file->path1().string() + ": " : std::string()) +
+                  SystemReasonText(error.code().value());
+        }
+        ReportError(kInternalError, named(why));
     } catch (const std::exception& error) {
         ReportError(kInternalError, named(error.what()));
     } catch (...) {

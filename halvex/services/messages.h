@@ -64,7 +64,8 @@ std::string MessageTitle(const quillon::ClsLanguageText& texts);
 // description names the member already, so that no bare "Overflow" reaches
 // the user.
 // Any other exception (a fault of the library itself) is shown the same
-// way, after the member's name.
+// way, after the member's name; a std::system_error of the system's errno
+// values by its file (a filesystem_error's first path) and SystemReasonText.
 void ReportMemberError(const std::string& member);
 
 // ReportMemberError for the handlers that return to the host whatever

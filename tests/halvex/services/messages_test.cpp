@@ -123,6 +123,14 @@ TEST_F(MessagesTest, ReportErrorEdges)
     }
     ASSERT_EQ(script->boxes().size(), 2u);
     EXPECT_EQ(script->boxes()[1].prompt, "table damaged");
+    // A failed system call by its file and its reason in the interface language.
+    script->answer(forms::vbOK);
+    try {
+        throw fs::filesystem_error("x", "/data/F", std::make_error_code(std::errc::read_only_file_system));
+    } catch (const std::exception&) {
+        halvex::ReportError();
+    }
+    EXPECT_EQ(script->boxes().back().prompt, "/data/F: " + halvex::SystemReasonText(EROFS));
 }
 
 TEST_F(MessagesTest, CheckFileMissingTakesThePathLiterally)
