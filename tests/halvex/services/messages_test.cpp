@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -57,7 +56,6 @@ TEST_F(MessagesTest, ReportErrorByNumber)
     forms::ScopedMsgBox script;
     for (int i = 0; i < 6; ++i) script->answer(forms::vbOK);
 
-    // A failed system call says why in the interface language, not in the run time's English.
     const std::vector<rt::RuntimeError> errors = {rt::RuntimeError(53, "File not found"),
                                                   rt::RuntimeError(62, "Input past end of file"),
                                                   rt::RuntimeError(70, "Permission denied"),
@@ -125,11 +123,7 @@ TEST_F(MessagesTest, ReportErrorEdges)
     EXPECT_EQ(script->boxes()[1].prompt, "table damaged");
     // A failed system call by its file and its reason in the interface language.
     script->answer(forms::vbOK);
-    try {
-        throw fs::filesystem_error("x", "/data/F", std::make_error_code(std::errc::read_only_file_system));
-    } catch (const std::exception&) {
-        halvex::ReportError();
-    }
+    try { throw fs::filesystem_error("x", "/data/F", std::make_error_code(std::errc::read_only_file_system)); } catch (const std::exception&) { halvex::ReportError(); }
     EXPECT_EQ(script->boxes().back().prompt, "/data/F: " + halvex::SystemReasonText(EROFS));
 }
 

@@ -151,11 +151,8 @@ TEST_F(LayoutTest, DockLayoutFiles)
     EXPECT_TRUE(box->boxes().empty());
 
     for (int i = 0; i < 4; ++i) box->answer(forms::vbOK);
-    // A layout that cannot be read: the member, the file and why, in the interface language.
-    const std::string member = "ClsInerfaceSetting.GetTbarSetting: ";
-    const auto text = [](int n, const std::string& file) {
-        return textLib().GetText(rt::Variant(n), {rt::Variant("|1"), rt::Variant(file)});
-    };
+    const std::string member = "ClsInerfaceSetting.GetTbarSetting: ";  // then the file and why
+    const auto text = [](int n, const std::string& file) { return textLib().GetText(n, {"|1", file}); };
     EXPECT_TRUE(setting.GetTbarSetting(containers, MDIListForm, keys, handles));
     ASSERT_EQ(box->boxes().size(), 1u);
     EXPECT_EQ(box->boxes()[0].prompt, member + text(140160, LayoutFilePath(MDIListForm)));
@@ -166,15 +163,11 @@ TEST_F(LayoutTest, DockLayoutFiles)
     EXPECT_EQ(read(path), expected) << "the old file stays";
 
     const std::string data = LayoutFilePath(MDIDataForm);
-    std::filesystem::remove(data);
-    std::filesystem::create_directory(data);
+    std::filesystem::remove(data), std::filesystem::create_directory(data);
     EXPECT_TRUE(setting.GetTbarSetting(containers, MDIDataForm, keys, handles));
     EXPECT_EQ(box->boxes().back().prompt, member + text(140321, data) + " " + NotRegularFileText(data));
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    {
-        ohtest::Unprivileged nobody;
-        EXPECT_TRUE(setting.GetTbarSetting(containers, MDIGraphicForm, keys, handles));
-    }
+    { ohtest::Unprivileged nobody; EXPECT_TRUE(setting.GetTbarSetting(containers, MDIGraphicForm, keys, handles)); }
     EXPECT_EQ(box->boxes().back().prompt, member + text(140321, path) + " " + textLib().GetText(rt::Variant(190468)));
 }
 
