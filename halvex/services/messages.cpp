@@ -117,7 +117,9 @@ void ReportError(const rt::RuntimeError& error)
 std::string ShownDescription(const rt::RuntimeError& error)
 {
     const int errnoValue = error.systemErrno();
-    if (errnoValue != 0 && error.description() == rt::errorDescription(error.number()))
+    // A missing file (53) has its own message, which names the file.
+    if (errnoValue != 0 && error.number() != kFileNotFound &&
+        error.description() == rt::errorDescription(error.number()))
         return SystemReasonText(errnoValue);
     return error.description();
 }

@@ -25,7 +25,9 @@ namespace halvex {
 
 // The common error report that every error handler ends in. Sets the mouse
 // pointer back to the arrow, then by error number:
-// - 53 (file not found): text 140160 with CurrentFilePath, exclamation icon;
+// - 53 (file not found): text 140160 with CurrentFilePath, exclamation icon
+//   (the description when it holds that text after a member's name, as
+//   RaiseMissingFile gives it);
 // - 62 (input past end of file): text 140000 with CurrentFilePath, two CR
 //   and " (" kind ") " when FileTypeText gives a text, critical icon;
 // - any other non-zero number: the error's description, critical icon;
@@ -159,8 +161,9 @@ public:
 };
 
 // The errno value a failed file call stands for: the error's own
-// (systemErrno, kept by the run time's file errors), else that of the run time's file errors (61 no space, 70 no permission, 76 and
-// 53 a missing folder, 57 an input/output error); 0 for any other error.
+// (systemErrno, kept by the run time's file errors), else the one its number
+// stands for (61 no space, 70 no permission, 76 and 53 a missing folder, 57
+// an input/output error); 0 for any other error.
 int WriteFailureErrno(const rt::RuntimeError& error);
 
 // The message of a file that could not be written, in the interface
