@@ -100,14 +100,14 @@ std::string chartText(std::int32_t number, std::initializer_list<int> values = {
         replacements.emplace_back("|" + std::to_string(++placeholder));
         replacements.emplace_back(value);
     }
-    return textLib().GetText(rt::Variant(quillon::TextNo(number)), replacements);
+    return textLib().GetText(rt::Variant(number), replacements);
 }
 
 void checkSheetName(const std::string& name)
 {
     const bool badCharacter = name.find_first_of("[]:*?/\\") != std::string::npos;
     const bool apostrophe = name.front() == '\'' || name.back() == '\'';
-    if (badCharacter || apostrophe) RaiseArgumentError(5, kMember, "StrTableTitle", chartText(190461));
+    if (badCharacter || apostrophe) RaiseArgumentError(5, kMember, "StrTableTitle", chartText(quillon::TextNo(190461)));
 }
 
 // "<name>.xlsx" in the temp folder, or the first free "<name>-2.xlsx", ...
@@ -117,7 +117,10 @@ std::string chartFilePath(const std::string& sheetName)
     if (base.empty()) base = "Chart";
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) throw rt::RuntimeError(75, chartText(190467) + " " + SystemReasonText(error.value()), error.value());
+    if (error) {
+        throw rt::RuntimeError(75, chartText(quillon::TextNo(190467)) + " " + SystemReasonText(error.value()),
+                               error.value());
+    }
     for (int n = 1;; ++n) {
         const std::filesystem::path path = folder / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx");
         std::error_code statusError;
@@ -132,14 +135,14 @@ void checkCovers2D(const rt::VArray& array, const char* name, int rows, int colu
     if (rows < 1 || columns < 1) return;
     const bool covers = array.dimensions() == 2 && array.lbound(1) <= 1 && array.ubound(1) >= rows &&
                         array.lbound(2) <= 1 && array.ubound(2) >= columns;
-    if (!covers) RaiseArgumentError(9, kMember, name, chartText(190462, {rows, columns}));
+    if (!covers) RaiseArgumentError(9, kMember, name, chartText(quillon::TextNo(190462), {rows, columns}));
 }
 
 void checkCovers1D(const rt::VArray& array, const char* name, int count)
 {
     if (count < 1) return;
     const bool covers = array.dimensions() == 1 && array.lbound(1) <= 1 && array.ubound(1) >= count;
-    if (!covers) RaiseArgumentError(9, kMember, name, chartText(190463, {count}));
+    if (!covers) RaiseArgumentError(9, kMember, name, chartText(quillon::TextNo(190463), {count}));
 }
 
 struct CellWrite {
@@ -165,7 +168,7 @@ std::optional<double> cellValue(const rt::Variant& value, int k, int j, bool tex
     }
     if (refused != 0) {
         RaiseArgumentError(refused, kMember, "CellTxt(" + std::to_string(k) + ", " + std::to_string(j) + ")",
-                           chartText(190464));
+                           chartText(quillon::TextNo(190464)));
     }
     return number;
 }
@@ -201,7 +204,8 @@ std::vector<CellWrite> planTable(int noCol, int noRow, int ncons, const rt::VArr
             if (!v.isEmpty()) cells.push_back(CellWrite{row, j, number, {}});
         }
         if (marked) {
-            if (noCol + 1 > MaxColumns) RaiseArgumentError(6, kMember, "NoCol", chartText(190465, {MaxColumns}));
+            if (noCol + 1 > MaxColumns)
+                RaiseArgumentError(6, kMember, "NoCol", chartText(quillon::TextNo(190465), {MaxColumns}));
             cells.push_back(CellWrite{row, noCol + 1, std::nullopt, Marker});
         }
     }
@@ -355,7 +359,7 @@ void ClsDrawChart::DrawChart(std::int16_t NSeries, std::int16_t NoCol, const std
         const char* tooLarge = noRow + Ncons > MaxRows ? "Ncons" : NoCol > MaxColumns ? "NoCol" : "NSeries";
         if (noRow + Ncons > MaxRows || columns > MaxColumns) {
             RaiseArgumentError(6, kMember, tooLarge,
-                               chartText(190466, {noRow + Ncons, columns, MaxRows, MaxColumns}));
+                               chartText(quillon::TextNo(190466), {noRow + Ncons, columns, MaxRows, MaxColumns}));
         }
         const std::pair<const char*, float> limits[] = {{"MinX", MinX}, {"MaxX", MaxX}, {"MinY", MinY}};
         for (const auto& [argument, limit] : limits) {
