@@ -66,7 +66,7 @@ void ReportFileError(const rt::RuntimeError& error, const std::string& path, Fil
             (access == FileAccess::Writing
                  ? FileNotWrittenText(path, error)
                  : texts.GetText(rt::Variant(intro), {rt::Variant("|1"), rt::Variant(path)}) + "\r\r" +
-                       error.description()) +
+                       (badValue ? error.description() : FileFailureReason(error, true))) +
             kindPart;
         ShowLibraryMessage(prompt, texts.MessageBoxFlags() | forms::vbCritical, MessageTitle(texts));
     } catch (const rt::RuntimeError&) {

@@ -24,7 +24,8 @@ namespace halvex {
 // - 62 (the file ends early): the read-error message 140000;
 // - a value that does not convert (13, 6): 140000 and the error's
 //   description; any other error while reading (not a regular file, no
-//   permission): 140321 and the description;
+//   permission): 140321 and why, in the interface language
+//   (FileFailureReason);
 // - any error while writing: 140320 and the system's reason in the
 //   interface language (FileNotWrittenText).
 // CurrentFilePath is set to `path`; the library's file 1 is closed.

@@ -25,7 +25,9 @@ namespace halvex {
 
 // The common error report that every error handler ends in. Sets the mouse
 // pointer back to the arrow, then by error number:
-// - 53 (file not found): text 140160 with CurrentFilePath, exclamation icon;
+// - 53 (file not found): text 140160 with CurrentFilePath, exclamation icon
+//   (the description when it holds that text after a member's name, as
+//   RaiseMissingFile gives it);
 // - 62 (input past end of file): text 140000 with CurrentFilePath, two CR
 //   and " (" kind ") " when FileTypeText gives a text, critical icon;
 // - any other non-zero number: the error's description, critical icon;
@@ -64,7 +66,8 @@ std::string MessageTitle(const quillon::ClsLanguageText& texts);
 // description names the member already, so that no bare "Overflow" reaches
 // the user.
 // Any other exception (a fault of the library itself) is shown the same
-// way, after the member's name.
+// way, after the member's name; a std::system_error of the system's errno
+// values by its file (a filesystem_error's first path) and SystemReasonText.
 void ReportMemberError(const std::string& member);
 
 // ReportMemberError for the handlers that return to the host whatever
@@ -76,6 +79,13 @@ void ReportMemberErrorQuietly(const std::string& member);
 // it names the member already or the error is one of the file messages (53,
 // 62), which name their file.
 std::string MemberErrorText(const std::string& member, const rt::RuntimeError& error);
+
+// The description a run-time error is shown with: one that stands for a
+// failed system call (systemErrno) and says no more than the run time's
+// English words ("Permission denied") gives the system's reason in the
+// interface language instead (SystemReasonText: "The file system is
+// read-only."); any other its own.
+std::string ShownDescription(const rt::RuntimeError& error);
 
 // For a member that passes its errors to the caller: call it inside a catch
 // block. The run-time error being handled is raised again with its number
@@ -131,6 +141,10 @@ std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int
 // caller went wrong instead of a bare "Overflow" or "Subscript out of
 // range".
 [[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument);
+// The same with what the value lacks after it, a text of the interface
+// language ("... its argument StrTableTitle. A sheet name may not hold ...").
+[[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument,
+                                     const std::string& reason);
 
 // Why the system refused a file, for the user: the errno value's reason from
 // the text tables (no space left, permission denied, read-only file system,
@@ -143,15 +157,13 @@ std::string SystemReasonText(int errnoValue);
 class FileWriteError : public rt::RuntimeError {
 public:
     explicit FileWriteError(int errnoValue);
-    int errnoValue() const noexcept { return errno_; }
-
-private:
-    int errno_;
+    int errnoValue() const noexcept { return systemErrno(); }
 };
 
-// The errno value a failed write stands for: a FileWriteError's own, else
-// that of the run time's file errors (61 no space, 70 no permission, 76 and
-// 53 a missing folder, 57 an input/output error); 0 for any other error.
+// The errno value a failed file call stands for: the error's own
+// (systemErrno, kept by the run time's file errors), else the one its number
+// stands for (61 no space, 70 no permission, 76 and 53 a missing folder, 57
+// an input/output error); 0 for any other error.
 int WriteFailureErrno(const rt::RuntimeError& error);
 
 // The message of a file that could not be written, in the interface
@@ -164,6 +176,14 @@ std::string FileNotWrittenText(const std::string& file, int errnoValue);
 // (text 190460) in the interface language.
 std::string NotRegularFileText(const std::string& path);
 std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error);
+// Why a file call failed, in the interface language: the reason of the errno
+// value the error stands for (WriteFailureErrno; for a read refused for want
+// of permission text 190468, which speaks of reading), else the error's own
+// description.
+std::string FileFailureReason(const rt::RuntimeError& error, bool reading);
+// The message of a file that could not be read: text 140321 naming `file`,
+// then FileFailureReason.
+std::string FileNotReadText(const std::string& file, const rt::RuntimeError& error);
 
 // RaiseArgumentError's error shown instead of raised, for the members that
 // report their errors and return to the host whatever happens.
