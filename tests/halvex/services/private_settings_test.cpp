@@ -191,7 +191,7 @@ TEST_F(PrivateSettingsTest, AFailedWriteSaysWhyInTheUsersLanguage)
         {"75 ClsValmor.SavePrivateSetting: ", ini, [&] { return raised([&] { valmor.SavePrivateSetting("host", "S", "K", rt::Variant(1)); }); }},
         {"75 GCommonDialog.SavePageMargine: ", ini, [] { return raised([] { halvex::GCommonDialog().SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, 0); }); }},
         {"", file, [&] { halvex::WriteLibraryFile(file, [](rt::TextWriter&) {}); return box->boxes().back().prompt; }},
-        {"75 ClsDrawChart.DrawChart: ", chart, [&] { return raised([&] { halvex::ClsDrawChart().DrawChart(0, 0, 0, 0, "x", "y", {}, "T", {}, {}, false, {}, 0, 1, 0, "P"); }); }},
+        {"75 ClsDrawChart.DrawChart: ", chart, [&] { return raised([&] { halvex::ClsDrawChart().DrawChart(0, 0, 0, 0, "x", "y", rt::VArray(), "T", rt::VArray(), rt::VArray(), false, rt::VArray(), 0, 1, 0, "P"); }); }},
     };
     for (const auto& [fault, reason] : {std::pair{ENOSPC, 140472}, {EACCES, 140473}, {EROFS, 140474}, {EIO, 140477}}) {
         const std::string why = halvex::textLib().GetText(rt::Variant(reason));
