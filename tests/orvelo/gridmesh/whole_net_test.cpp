@@ -16,8 +16,10 @@
 #include "orvelo/delaunay/generated_net_check.h"
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/marks.h"
+#include "orvelo/delaunay/net_sides.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
+#include "orvelo/gridmesh/fill_leftover.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/polar_mesh.h"
 #include "orvelo/model/declar.h"
@@ -374,6 +376,48 @@ TEST(WholeNets, OutlinesCrossingThemselvesAndNetsCoveringMoreThanTheSlabAreRefus
     slab.gridX = slab.gridY = gridtest::Lines(0.0f, 12.0f, 0.5f);
     gridtest::InstallGridSlab(slab);
     EXPECT_THROW(GenerateGridBasedMesh(), rt::RuntimeError);
+}
+
+// The finished net is measured against the slab itself: taking out an
+// element larger than a thousandth of the slab leaves it bare there and is
+// refused, one under half a thousandth is not.
+TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
+    std::mt19937 random(23);
+    int refused = 0;
+    for (int run = 0; run < 12; ++run) {
+        gridcheck::SlabBorder border;
+        gridtest::InstallGridSlab(randomSlab(random, run, border, 3, 12));
+        SCOPED_TRACE("run " + std::to_string(run));
+        GenerateGridBasedMesh();
+        BasDelaunay& m = basDelaunay();
+        const double slabArea = gridcheck::totalArea(m);
+        std::size_t largest = 1, smallest = 1;
+        const auto area = [&m](std::size_t e) { return std::fabs(TwiceElementArea(m, m.MeshElementList[e])) / 2.0; };
+        for (std::size_t e = 2; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
+            if (area(e) > area(largest)) largest = e;
+            if (area(e) < area(smallest)) smallest = e;
+        }
+        BuildBorderIndex();
+        EXPECT_NO_THROW(CheckNetCoversSlab());
+        const std::vector<NetElement> whole = m.MeshElementList;
+        for (const std::size_t e : {smallest, largest}) {
+            m.MeshElementList = whole;
+            const double share = area(e) / slabArea;
+            m.MeshElementList.erase(m.MeshElementList.begin() + static_cast<std::ptrdiff_t>(e));
+            m.MeshElementCount = static_cast<std::int16_t>(m.MeshElementList.size() - 1);
+            if (share > 0.5e-3 && share < 2e-3) continue;
+            try {
+                CheckNetCoversSlab();
+                EXPECT_LT(share, 1e-3);
+            } catch (const rt::RuntimeError& e) {
+                ++refused;
+                EXPECT_GT(share, 1e-3) << e.description();
+                EXPECT_NE(e.description().find("cannot cover the slab"), std::string::npos) << e.description();
+            }
+        }
+        ClearBorderIndex();
+    }
+    EXPECT_GE(refused, 6);
 }
 
 // A ring of 12 half circles bulging outwards has a narrow notch at every
