@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -215,6 +216,36 @@ TEST(GridBasedMesh, NoElementInsideTheOutlineIsRefused) {
     const auto [number, text] = refusal();
     EXPECT_EQ(number, 5);
     EXPECT_NE(text.find("No element"), std::string::npos) << text;
+}
+
+// In German the generator's refusals are the table's texts: input it
+// cannot use, an empty net, the limits of the net's nodes and elements.
+TEST(GridBasedMesh, RefusalsAreTextsOfTheTables) {
+    struct Case {
+        std::function<void(GridSlab&)> change;
+        std::int32_t text;
+        int number;
+    };
+    const std::vector<Case> cases{
+        {[](GridSlab& s) { s.outline.clear(); }, 190502, 5},
+        {[](GridSlab& s) { s.gridY = {0.0f}; }, 190500, 5},
+        {[](GridSlab& s) { s.outline = Polygon({{0.5f, 0.5f}, {3.5f, 0.5f}}); }, 190507, 5},
+        {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 64.0f); }, 190509, 6},
+        {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 32.0f); }, 190508, 6},
+    };
+    for (const Case& c : cases) {
+        GridSlab slab;
+        slab.outline = Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        slab.gridX = slab.gridY = Lines(0, 4, 1);
+        c.change(slab);
+        gridtest::InstallGridSlab(slab);
+        useLanguageTexts(std::make_unique<quillon::ClsLanguageText>(std::string(OH_PROGDIR) + "/language", "German"));
+        const std::string full = LanguageTexts().GetText(rt::Variant(c.text), {"|1", "X"});
+        const auto [number, text] = refusal();
+        EXPECT_EQ(number, c.number) << c.text;
+        EXPECT_EQ(text.substr(0, full.find('X')), full.substr(0, full.find('X'))) << c.text;
+    }
+    gridtest::ResetAll();
 }
 
 TEST(GridBasedMesh, ArcOutlinesFollowTheirCrossings) {
