@@ -258,8 +258,29 @@ bool traceSlab() {
     return true;
 }
 
+// The fixed nodes and the constraint sides under the new node numbers
+// (0: a node dropped), without the entries that name a dropped node.
+void renumberLists(BasDelaunay& m, const std::vector<std::int16_t>& renumbered) {
+    const auto to = [&renumbered](std::int16_t n) {
+        return n > 0 && static_cast<std::size_t>(n) < renumbered.size() ? renumbered[static_cast<std::size_t>(n)] : std::int16_t{0};
+    };
+    std::vector<std::int16_t> fixed(1, 0);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.FixedNodeCount) && k < m.FixedNodes.size(); ++k)
+        if (to(m.FixedNodes[k]) != 0) fixed.push_back(to(m.FixedNodes[k]));
+    m.FixedNodes = std::move(fixed);
+    m.FixedNodeCount = static_cast<std::int16_t>(m.FixedNodes.size() - 1);
+    std::vector<std::array<std::int16_t, 2>> sides(1, {0, 0});
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.ConstraintEdgeCount) && k < m.ConstraintEdges.size(); ++k)
+        if (to(m.ConstraintEdges[k][0]) != 0 && to(m.ConstraintEdges[k][1]) != 0)
+            sides.push_back({to(m.ConstraintEdges[k][0]), to(m.ConstraintEdges[k][1])});
+    m.ConstraintEdges = std::move(sides);
+    m.ConstraintEdgeCount = static_cast<std::int16_t>(m.ConstraintEdges.size() - 1);
+}
+
 // Drops the nodes that no element uses and renumbers the others in their
-// order, in the net and in the grid tables.
+// order: in the net, the grid tables, the fixed nodes and the constraint
+// sides (a fixed node dropped leaves the list, so does a side with an end
+// dropped), so the boundary flags go to the nodes they name.
 void dropUnusedNodes() {
     BasDelaunay& m = basDelaunay();
     BasGridBased& g = basGridBased();
@@ -292,6 +313,7 @@ void dropUnusedNodes() {
         for (std::int32_t k = 1; k <= element.CornerCount; ++k)
             element.Node[static_cast<std::size_t>(k)] = renumbered[static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)])];
     }
+    renumberLists(m, renumbered);
     g.KeyNodeCount = keyNodes;
     g.KeyGridX.resize(static_cast<std::size_t>(keyNodes) + 1);
     g.KeyGridY.resize(static_cast<std::size_t>(keyNodes) + 1);
@@ -405,12 +427,12 @@ void GenerateGridBasedMesh() {
     if (basDelaunay().MeshElementCount == 0)
         RaiseGridText(5, quillon::TextNo(190507));
     FollowInternalLines();
+    dropUnusedNodes();
 
     RestoreBoundaryFlags();
     if (mesher::StopRequested(false)) return abandonRun();
     BuildElementSideFlags(basDelaunay().MeshElementList, OperationWaitWindow());
     if (mesher::StopRequested(false)) return abandonRun();
-    dropUnusedNodes();
     CheckNetIsWhole(RaiseGridNetFault);
     checkCoverage(checkBorderInSlab());
     CheckNetCoversSlab();

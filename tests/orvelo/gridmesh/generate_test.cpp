@@ -138,6 +138,41 @@ TEST(GridBasedMesh, SinglePointIsAFixedNodeAndTheFlagsAreCleared) {
     EXPECT_GE(marked, 3);
 }
 
+// A key node no element uses (a single point in an opening) is dropped and
+// the later nodes move up one number; the fixed nodes and the line's sides
+// move with them, so their flags stand on the second point and on the line.
+TEST(GridBasedMesh, FlagsFollowTheNodesRenumberedAfterADroppedKey) {
+    GridSlab slab;
+    slab.outline = Polygon({{0, 0}, {6, 0}, {6, 4}, {0, 4}});
+    slab.openings = {Polygon({{3.2f, 1.2f}, {4.8f, 1.2f}, {4.8f, 2.8f}, {3.2f, 2.8f}})};
+    slab.points = {{4.0f, 2.0f}, {1.6f, 1.7f}};
+    slab.lines = {{{0.6f, 3.3f}, {2.6f, 3.3f}}};
+    slab.gridX = Lines(0, 6, 1);
+    slab.gridY = Lines(0, 4, 1);
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    const BasDelaunay& m = basDelaunay();
+    const auto at = [&m](std::int16_t n, float x, float y) { return m.MeshNodeX[static_cast<std::size_t>(n)] == x && m.MeshNodeY[static_cast<std::size_t>(n)] == y; };
+    EXPECT_TRUE(at(11, 1.6f, 1.7f)) << "the second point follows the corners and the line's ends";
+    int fixedCorners = 0, lineSides = 0;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        for (int k = 1; k <= t.CornerCount; ++k) {
+            const std::int16_t a = t.Node[static_cast<std::size_t>(k)], b = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
+            if ((t.Flag[static_cast<std::size_t>(k)] & halvex::BoundaryNode) != 0) {
+                EXPECT_TRUE(at(a, 1.6f, 1.7f)) << "node " << a;
+                ++fixedCorners;
+            }
+            if ((t.Flag[static_cast<std::size_t>(k)] & halvex::BoundarySide) == 0) continue;
+            ++lineSides;
+            EXPECT_EQ(m.MeshNodeY[static_cast<std::size_t>(a)], 3.3f) << "side " << a << "-" << b;
+            EXPECT_EQ(m.MeshNodeY[static_cast<std::size_t>(b)], 3.3f) << "side " << a << "-" << b;
+        }
+    }
+    EXPECT_GE(fixedCorners, 3);
+    EXPECT_GE(lineSides, 4);
+}
+
 // A stop at any check ends the generation with the run aborted, and frees
 // the regions.
 TEST(GridBasedMesh, StopAbortsTheRunAndLeavesNoRegion) {
