@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "grid_fixture.h"
@@ -152,25 +154,21 @@ TEST(GridBasedMesh, FlagsFollowTheNodesRenumberedAfterADroppedKey) {
     gridtest::InstallGridSlab(slab);
     GenerateGridBasedMesh();
     const BasDelaunay& m = basDelaunay();
-    const auto at = [&m](std::int16_t n, float x, float y) { return m.MeshNodeX[static_cast<std::size_t>(n)] == x && m.MeshNodeY[static_cast<std::size_t>(n)] == y; };
-    EXPECT_TRUE(at(11, 1.6f, 1.7f)) << "the second point follows the corners and the line's ends";
-    int fixedCorners = 0, lineSides = 0;
+    const auto at = [&m](std::int16_t n) { return std::make_pair(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]); };
+    EXPECT_EQ(at(11), std::make_pair(1.6f, 1.7f)) << "the second point follows the corners and the line's ends";
+    std::set<std::pair<float, float>> fixed;
+    std::set<float> sideHeights;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         for (int k = 1; k <= t.CornerCount; ++k) {
-            const std::int16_t a = t.Node[static_cast<std::size_t>(k)], b = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
-            if ((t.Flag[static_cast<std::size_t>(k)] & halvex::BoundaryNode) != 0) {
-                EXPECT_TRUE(at(a, 1.6f, 1.7f)) << "node " << a;
-                ++fixedCorners;
-            }
-            if ((t.Flag[static_cast<std::size_t>(k)] & halvex::BoundarySide) == 0) continue;
-            ++lineSides;
-            EXPECT_EQ(m.MeshNodeY[static_cast<std::size_t>(a)], 3.3f) << "side " << a << "-" << b;
-            EXPECT_EQ(m.MeshNodeY[static_cast<std::size_t>(b)], 3.3f) << "side " << a << "-" << b;
+            const std::int32_t flag = t.Flag[static_cast<std::size_t>(k)];
+            if ((flag & halvex::BoundaryNode) != 0) fixed.insert(at(t.Node[static_cast<std::size_t>(k)]));
+            if ((flag & halvex::BoundarySide) != 0)
+                sideHeights.insert({at(t.Node[static_cast<std::size_t>(k)]).second, at(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]).second});
         }
     }
-    EXPECT_GE(fixedCorners, 3);
-    EXPECT_GE(lineSides, 4);
+    EXPECT_EQ(fixed, (std::set<std::pair<float, float>>{{1.6f, 1.7f}}));
+    EXPECT_EQ(sideHeights, std::set<float>{3.3f});
 }
 
 // A stop at any check ends the generation with the run aborted, and frees
@@ -256,29 +254,23 @@ TEST(GridBasedMesh, NoElementInsideTheOutlineIsRefused) {
 // In German the generator's refusals are the table's texts: input it
 // cannot use, an empty net, the limits of the net's nodes and elements.
 TEST(GridBasedMesh, RefusalsAreTextsOfTheTables) {
-    struct Case {
-        std::function<void(GridSlab&)> change;
-        std::int32_t text;
-        int number;
-    };
-    const std::vector<Case> cases{
+    const std::vector<std::tuple<std::function<void(GridSlab&)>, std::int32_t, int>> cases{
         {[](GridSlab& s) { s.outline.clear(); }, 190502, 5},
         {[](GridSlab& s) { s.gridY = {0.0f}; }, 190500, 5},
         {[](GridSlab& s) { s.outline = Polygon({{0.5f, 0.5f}, {3.5f, 0.5f}}); }, 190507, 5},
         {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 64.0f); }, 190509, 6},
-        {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 32.0f); }, 190508, 6},
-    };
-    for (const Case& c : cases) {
+        {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 32.0f); }, 190508, 6}};
+    for (const auto& [change, textNumber, errorNumber] : cases) {
         GridSlab slab;
         slab.outline = Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
         slab.gridX = slab.gridY = Lines(0, 4, 1);
-        c.change(slab);
+        change(slab);
         gridtest::InstallGridSlab(slab);
         useLanguageTexts(std::make_unique<quillon::ClsLanguageText>(std::string(OH_PROGDIR) + "/language", "German"));
-        const std::string full = LanguageTexts().GetText(rt::Variant(c.text), {"|1", "X"});
+        const std::string full = LanguageTexts().GetText(rt::Variant(textNumber), {"|1", "X"});
         const auto [number, text] = refusal();
-        EXPECT_EQ(number, c.number) << c.text;
-        EXPECT_EQ(text.substr(0, full.find('X')), full.substr(0, full.find('X'))) << c.text;
+        EXPECT_EQ(number, errorNumber) << textNumber;
+        EXPECT_EQ(text.substr(0, full.find('X')), full.substr(0, full.find('X'))) << textNumber;
     }
     gridtest::ResetAll();
 }

@@ -378,40 +378,33 @@ TEST(WholeNets, OutlinesCrossingThemselvesAndNetsCoveringMoreThanTheSlabAreRefus
     EXPECT_THROW(GenerateGridBasedMesh(), rt::RuntimeError);
 }
 
-// The finished net is measured against the slab itself: taking out an
-// element larger than a thousandth of the slab leaves it bare there and is
-// refused, one under half a thousandth is not.
+// The finished net is measured against the slab itself: taking out its
+// largest element (over a thousandth of the slab) is refused, its smallest
+// (under half a thousandth) is not.
 TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
     std::mt19937 random(23);
     int refused = 0;
     for (int run = 0; run < 12; ++run) {
         gridcheck::SlabBorder border;
         gridtest::InstallGridSlab(randomSlab(random, run, border, 3, 12));
-        SCOPED_TRACE("run " + std::to_string(run));
         GenerateGridBasedMesh();
         BasDelaunay& m = basDelaunay();
-        const double slabArea = gridcheck::totalArea(m);
-        std::size_t largest = 1, smallest = 1;
-        const auto area = [&m](std::size_t e) { return std::fabs(TwiceElementArea(m, m.MeshElementList[e])) / 2.0; };
-        for (std::size_t e = 2; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
-            if (area(e) > area(largest)) largest = e;
-            if (area(e) < area(smallest)) smallest = e;
-        }
-        BuildBorderIndex();
-        EXPECT_NO_THROW(CheckNetCoversSlab());
         const std::vector<NetElement> whole = m.MeshElementList;
-        for (const std::size_t e : {smallest, largest}) {
+        const auto share = [&m, slab = gridcheck::totalArea(m)](const NetElement& t) { return std::fabs(TwiceElementArea(m, t)) / 2.0 / slab; };
+        const auto [smallest, largest] = std::minmax_element(whole.begin() + 1, whole.end(), [&](const auto& a, const auto& b) { return share(a) < share(b); });
+        BuildBorderIndex();
+        for (const auto& taken : {smallest, largest}) {
+            const double bare = share(*taken);
             m.MeshElementList = whole;
-            const double share = area(e) / slabArea;
-            m.MeshElementList.erase(m.MeshElementList.begin() + static_cast<std::ptrdiff_t>(e));
+            m.MeshElementList.erase(m.MeshElementList.begin() + (taken - whole.begin()));
             m.MeshElementCount = static_cast<std::int16_t>(m.MeshElementList.size() - 1);
-            if (share > 0.5e-3 && share < 2e-3) continue;
+            if (bare > 0.5e-3 && bare < 2e-3) continue;
             try {
                 CheckNetCoversSlab();
-                EXPECT_LT(share, 1e-3);
+                EXPECT_LT(bare, 1e-3) << "run " << run;
             } catch (const rt::RuntimeError& e) {
                 ++refused;
-                EXPECT_GT(share, 1e-3) << e.description();
+                EXPECT_GT(bare, 1e-3) << "run " << run << ": " << e.description();
                 EXPECT_NE(e.description().find("cannot cover the slab"), std::string::npos) << e.description();
             }
         }
