@@ -189,6 +189,14 @@ public:
         for (const Segment& line : internalLines())
             for (std::int32_t k = 1; k <= 3; ++k)
                 if (distanceTo(line, x(sliver.Node[static_cast<std::size_t>(k)]), y(sliver.Node[static_cast<std::size_t>(k)])) <= tol_) return false;
+        // (The two run along the side in opposite directions: they lie on
+        // either side of it.)
+        const auto runs = [&side](const NetElement& t, std::int16_t from) {
+            for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+                if (corner(t, k) == from && sideKey(from, corner(t, k + 1)) == side) return true;
+            return false;
+        };
+        if (runs(sliver, side.first) == runs(across, side.first)) return false;
         std::vector<std::int16_t> polygon;
         for (std::int32_t k = 1; k <= across.CornerCount; ++k) {
             polygon.push_back(corner(across, k));
