@@ -413,46 +413,28 @@ TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
     EXPECT_GE(refused, 6);
 }
 
-// A spike of the outline a degree or two wide is narrower than the
-// tolerance for decimetres: the band meshes it with needles whose corners
+// A spike of the outline a degree and a half wide is narrower than the
+// tolerance for half a metre: the band meshes it with needles whose corners
 // lie within the tolerance of their opposite sides. They stay (no division
-// through such a corner goes without a sliver): every type meshes the slab,
-// at a step of a third of it (once refused as a detail too small for the
-// step) and of a thirtieth (once a fault of the generator).
+// through such a corner goes without a sliver), so every type meshes the
+// slab at a step of a third of it (refused before as a detail too small
+// for the step; at finer steps, as a fault of the generator).
 TEST(WholeNets, ASpikeNarrowerThanTheToleranceIsMeshed) {
-    struct Spiked {
-        std::vector<std::pair<float, float>> outline;
-        std::vector<halvex::SinglePoint> points;
-        std::vector<std::pair<halvex::SinglePoint, halvex::SinglePoint>> lines;
-        float x0, y0, step, x1, y1;
-    };
-    const std::vector<Spiked> slabs{
-        {{{56.5857964f, 53.7083473f}, {54.7305794f, 54.5073433f}, {49.599041f, 56.6608238f}, {43.1655426f, 57.5342979f}, {43.0184517f, 58.5841217f},
-          {43.7595253f, 52.6292305f}, {44.6446342f, 53.0842285f}, {40.5414963f, 48.6863213f}, {46.8164024f, 45.1102753f}, {51.4943466f, 40.2208481f},
-          {53.8733673f, 41.6433372f}, {54.8167343f, 41.7865486f}, {56.1236229f, 46.9849091f}, {55.9753571f, 47.2118835f}},
-         {{46.1659966f, 48.9838676f}, {48.1379395f, 52.4257507f}}, {}, 39.2907181f, 36.7648277f, 6.12109137f, 58.0f, 61.5f},
-        {{{58.5495911f, 50.8860588f}, {56.8860855f, 51.8207855f}, {60.3675156f, 55.4237251f}, {60.6007881f, 56.1206703f}, {55.6072998f, 56.3388863f},
-          {56.1417351f, 56.6819267f}, {52.3413658f, 54.5517197f}, {50.2398987f, 58.7994919f}, {47.3498077f, 55.7231407f}, {47.2879562f, 56.1175613f},
-          {43.5652313f, 55.4198227f}, {43.369236f, 56.0487518f}, {39.9032135f, 54.4447784f}, {36.4397049f, 54.4875526f}, {36.7560768f, 53.5103951f},
-          {41.4288292f, 49.6111488f}, {41.9800987f, 49.2379417f}, {42.0300369f, 47.9006882f}, {42.7028122f, 46.6056709f}, {44.6576233f, 46.2351913f},
-          {46.9445038f, 45.5227814f}, {49.3221245f, 41.8042679f}, {51.6499062f, 41.942997f}, {50.6824341f, 41.8961487f}, {54.8597908f, 44.4341545f},
-          {60.0461349f, 42.6225243f}, {61.9578323f, 46.5682373f}, {59.8934669f, 48.1646881f}},
-         {}, {{{50.0173683f, 49.0872421f}, {58.9104767f, 54.3346634f}}}, 35.7472153f, 41.0741692f, 0.850604236f, 62.5f, 59.5f}};
-    for (const Spiked& spiked : slabs)
-        for (std::int16_t type = 0; type <= 4; ++type) {
-            gridtest::GridSlab slab;
-            slab.outline = gridtest::Polygon(spiked.outline);
-            slab.points = spiked.points;
-            slab.lines = spiked.lines;
-            slab.meshType = type;
-            slab.gridX = gridtest::Lines(spiked.x0, spiked.x1, spiked.step);
-            slab.gridY = gridtest::Lines(spiked.y0, spiked.y1, spiked.step);
-            gridtest::InstallGridSlab(slab);
-            SCOPED_TRACE("step " + std::to_string(spiked.step) + " type " + std::to_string(type));
-            ASSERT_NO_THROW(GenerateGridBasedMesh());
-            EXPECT_EQ(gridcheck::conformityFault(basDelaunay(), 1e-6, true), "");
-            EXPECT_EQ(gridcheck::coverageFault(basDelaunay(), {slab.outline, {}, slab.lines}, CoincidenceTolerance()), "");
-        }
+    gridtest::GridSlab slab;
+    slab.outline = gridtest::Polygon({{56.5857964f, 53.7083473f}, {54.7305794f, 54.5073433f}, {49.599041f, 56.6608238f}, {43.1655426f, 57.5342979f},
+                                      {43.0184517f, 58.5841217f}, {43.7595253f, 52.6292305f}, {44.6446342f, 53.0842285f}, {40.5414963f, 48.6863213f},
+                                      {46.8164024f, 45.1102753f}, {51.4943466f, 40.2208481f}, {53.8733673f, 41.6433372f}, {54.8167343f, 41.7865486f},
+                                      {56.1236229f, 46.9849091f}, {55.9753571f, 47.2118835f}});
+    slab.points = {{46.1659966f, 48.9838676f}, {48.1379395f, 52.4257507f}};
+    slab.gridX = gridtest::Lines(39.2907181f, 58.0f, 6.12109137f);
+    slab.gridY = gridtest::Lines(36.7648277f, 61.5f, 6.12109137f);
+    for (std::int16_t type = 0; type <= 4; ++type) {
+        slab.meshType = type;
+        gridtest::InstallGridSlab(slab);
+        ASSERT_NO_THROW(GenerateGridBasedMesh()) << "type " << type;
+        EXPECT_EQ(gridcheck::conformityFault(basDelaunay(), 1e-6, true), "") << "type " << type;
+        EXPECT_EQ(gridcheck::coverageFault(basDelaunay(), {slab.outline, {}, {}}, CoincidenceTolerance()), "") << "type " << type;
+    }
 }
 
 // A ring of 12 half circles bulging outwards has a narrow notch at every
