@@ -150,6 +150,10 @@ void frmWizard::RunRefinement() {
     // tangents, crossings) forces it: the angle reached is told.
     const std::string angleNote = SmallestAngleNote(d);
     if (!angleNote.empty()) closing = angleNote + "\n" + closing;
+    // A net that point data held where the size field asked for a coarser
+    // one is told with the count of the nodes that held it.
+    const std::string heldNote = TakeHeldNetNote();
+    if (!heldNote.empty()) closing = heldNote + "\n" + closing;
     if (!lossNote.empty()) closing = lossNote + "\n\n" + closing;
     const std::int16_t answer = forms::MsgBox(closing,
                                               forms::vbYesNo | forms::vbQuestion | texts.MessageBoxFlags(),

@@ -1,7 +1,9 @@
 #include "orvelo/wizard/mesh_generation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "halvex/interface/enums.h"
@@ -13,9 +15,12 @@
 #include "orvelo/delaunay/smooth_mesh.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/data_file_io.h"
 #include "orvelo/project/data_files.h"
+#include "orvelo/project/output_folder.h"
 #include "orvelo/project/point_data.h"
 #include "orvelo/project/services.h"
+#include "orvelo/project/transfer.h"
 #include "orvelo/wizard/operation_runner.h"
 #include "orvelo/wizard/pinned_points.h"
 #include "outside/quillon/language_text.h"
@@ -23,6 +28,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/types.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/numbertext.h"
 #include "platform/runtime/paths.h"
 
 namespace orvelo {
@@ -88,7 +94,98 @@ void copyOldNet(std::int16_t nodeCount, const std::vector<float>& nodeX, const s
     old.OldElementList = firstEntries(elementList, elementCount);
 }
 
+std::string& heldNetNote() {
+    static std::string note;
+    return note;
+}
+
+void showMemberRefusal(const MemberRefusal& refusal) {
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    forms::MsgBox(texts.GetText(rt::Variant(refusal.text),
+                                {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(refusal.member)),
+                                 rt::Variant("|2"), rt::Variant(ShownFilePath(CurrentProjectFile("GL1"), true)),
+                                 rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(refusal.x))),
+                                 rt::Variant("|4"), rt::Variant(rt::formatSingle(static_cast<float>(refusal.y)))}),
+                  forms::vbExclamation | texts.MessageBoxFlags());
+}
+
+// The members become lines of the meshers, and point data that alone need
+// more than a net may hold stop the run; false when the run stops (the
+// user told why).
+bool handDataOn(const std::vector<PointDataPlace>& places, const std::vector<MemberLine>& members, bool triangles) {
+    const MemberRefusal refusal = AddMemberLines(members);
+    if (refusal.member != 0) {
+        showMemberRefusal(refusal);
+        return false;
+    }
+    const DenseData dense = DataBeyondNetLimit(places, triangles);
+    if (!dense.beyond) return true;
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    const std::int32_t nodes = static_cast<std::int32_t>(dense.nodes);
+    forms::MsgBox(texts.GetText(rt::Variant(quillon::TextNo(triangles ? 190403 : 190405)),
+                                {rt::Variant("|1"), rt::Variant(nodes), rt::Variant("|2"), rt::Variant(dense.fileNodes),
+                                 rt::Variant("|3"), rt::Variant(texts.GetText(rt::Variant(TransferKindTextNo(dense.kind)))),
+                                 rt::Variant("|4"), rt::Variant(ShownFilePath(CurrentProjectFile(dense.extension), true)),
+                                 rt::Variant("|5"), rt::Variant(static_cast<std::int32_t>(std::min<std::int64_t>(dense.elements, 2147483647)))}),
+                  forms::vbExclamation | texts.MessageBoxFlags());
+    return false;
+}
+
+// About how many elements the size field asks for over the old net: each
+// old element's area over that of an element at the mean target size of
+// its corners (within the smallest and largest element size).
+double elementsAskedFor(bool triangles) {
+    const Declar& d = declar();
+    const BasOrvelo& old = basOrvelo();
+    double asked = 0.0;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(std::max<std::int16_t>(old.OldElementCount, 0)) &&
+                            e < old.OldElementList.size();
+         ++e) {
+        const NetElement& element = old.OldElementList[e];
+        double area = 0.0, size = 0.0;
+        int corners = 0;
+        for (int k = 1; k <= element.CornerCount && k <= 4; ++k) {
+            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)]);
+            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
+            if (a < 1 || a >= old.OldNodeX.size() || b < 1 || b >= old.OldNodeX.size() || a >= old.OldNodeY.size() ||
+                b >= old.OldNodeY.size())
+                return 0.0;
+            area += double(old.OldNodeX[a]) * old.OldNodeY[b] - double(old.OldNodeX[b]) * old.OldNodeY[a];
+            if (a < d.NodeTargetSize.size()) size += d.NodeTargetSize[a], ++corners;
+        }
+        if (corners == 0) return 0.0;
+        size /= corners;
+        if (d.MaxElementSize > 0.0f) size = std::min(size, double(d.MaxElementSize));
+        if (d.MinElementSize > 0.0f) size = std::max(size, double(d.MinElementSize));
+        if (!(size > 0.0)) return 0.0;
+        asked += std::fabs(area) / 2.0 / (triangles ? 0.433 * size * size : size * size);
+    }
+    return asked;
+}
+
+// Where most nodes of the new net are old nodes that point data fix and
+// the net is much finer than the size field asks for, the data held it.
+void noteHeldNet(const std::vector<PointDataPlace>& places) {
+    const BasDelaunay& m = basDelaunay();
+    const std::int32_t held = HeldNodeCount(places);
+    if (2 * held <= m.MeshNodeCount) return;
+    const double asked = elementsAskedFor(declar().MeshType == 5);
+    if (!(asked > 0.0) || m.MeshElementCount <= 1.5 * asked) return;
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    heldNetNote() = texts.GetText(rt::Variant(quillon::TextNo(190404)),
+                                  {rt::Variant("|1"), rt::Variant(held), rt::Variant("|2"),
+                                   rt::Variant(static_cast<std::int32_t>(m.MeshNodeCount)), rt::Variant("|3"),
+                                   rt::Variant(static_cast<std::int32_t>(m.MeshElementCount)), rt::Variant("|4"),
+                                   rt::Variant(static_cast<std::int32_t>(std::lround(asked)))});
+}
+
 }  // namespace
+
+std::string TakeHeldNetNote() {
+    std::string note = std::move(heldNetNote());
+    heldNetNote().clear();
+    return note;
+}
 
 std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<OutlinePiece>& OutlinePieces,
                            std::int16_t& NodeCount, std::vector<float>& NodeX, std::vector<float>& NodeY,
@@ -157,17 +254,34 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         m.MeshPoints = firstEntries(SinglePoints, pointCount);
         m.MeshPointCount = pointCount;
         // Every old node that carries point data is a fixed point too, so
-        // its data keep their places (the outline file stays as it is).
+        // its data keep their places, and every line member a line, so
+        // that element sides follow it (the outline file stays as it is).
+        std::vector<PointDataPlace> places;
+        std::vector<MemberLine> members;
+        heldNetNote().clear();
         if (d.SourceNetLoaded) {
-            std::vector<PointDataPlace> places;
-            if (!ReadPointDataPlaces(d.SourceNet, places)) {
+            if (!ReadPointDataPlaces(d.SourceNet, places, &members)) {
                 stopRun();
                 return 0;
             }
             AddPinnedPoints(places);
+            if (!handDataOn(places, members, d.MeshType == 5)) {
+                stopRun();
+                return 0;
+            }
         }
 
         RunWaitOperation(OpGenerateMesh);
+        if (!runStopped() && m.MeshElementCount > 0 && m.MeshNodeCount > 0) {
+            const MemberRefusal unfollowed = UnfollowedMember(members);
+            if (unfollowed.member != 0) {
+                forms::screen().MousePointer(forms::vbDefault);
+                showMemberRefusal(unfollowed);
+                stopRun();
+            } else {
+                noteHeldNet(places);
+            }
+        }
 
         // Only a net generated whole replaces the project's net: a failed or
         // stopped generation, or one that made no element, leaves the old

@@ -52,6 +52,12 @@ std::int16_t GenerateFENet(std::int16_t& OutlinePieceCount, std::vector<OutlineP
                            std::vector<halvex::SinglePoint>& SinglePoints, std::string LengthUnit,
                            double LengthFactor, std::string NumberFormat);
 
+// The closing note of the last GenerateFENet where point data held its
+// net (more than half of the new nodes stand where point data fix old
+// nodes, and the net has over 1.5 times the elements the size field asks
+// for over the old net), emptied; empty when they did not.
+std::string TakeHeldNetNote();
+
 // Moves the meshers' net (MeshNodeCount, MeshNodeX, MeshNodeY,
 // MeshElementCount, MeshElementList) into the given arrays and empties the
 // meshers' net.

@@ -1,7 +1,11 @@
 #include "orvelo/wizard/pinned_points.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -10,6 +14,9 @@
 #include "orvelo/delaunay/marks.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/model/net.h"
+#include "orvelo/project/services.h"
+#include "outside/quillon/language_text.h"
 
 namespace orvelo {
 
@@ -79,6 +86,18 @@ public:
         return true;
     }
 
+    bool holds(float x, float y) const {
+        const std::int64_t cx = cell(x), cy = cell(y);
+        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto found = cells_.find(key(i, j));
+                if (found == cells_.end()) continue;
+                for (const auto& [px, py] : found->second)
+                    if (CloserThan(px, x, tol_) && CloserThan(py, y, tol_)) return true;
+            }
+        return false;
+    }
+
 private:
     std::int64_t cell(float v) const { return static_cast<std::int64_t>(std::floor(double(v) / tol_)); }
     static std::uint64_t key(std::int64_t i, std::int64_t j) {
@@ -88,7 +107,171 @@ private:
     std::unordered_map<std::uint64_t, std::vector<std::pair<float, float>>> cells_;
 };
 
+// The part of member a + t u (0 <= t <= length) that lies along the
+// segment c-d: both ends of c-d within tol of the member's line, and the
+// overlap longer than tol. Positions along the member.
+bool collinearStretch(const MemberLine& a, double ux, double uy, double length, double cx, double cy, double dx,
+                      double dy, double tol, double& from, double& to) {
+    const double ax = a.x1, ay = a.y1;
+    if (std::fabs(ux * (cy - ay) - uy * (cx - ax)) > tol || std::fabs(ux * (dy - ay) - uy * (dx - ax)) > tol)
+        return false;
+    const double tc = ux * (cx - ax) + uy * (cy - ay), td = ux * (dx - ax) + uy * (dy - ay);
+    from = std::max(0.0, std::min(tc, td));
+    to = std::min(length, std::max(tc, td));
+    return to - from > tol;
+}
+
+// The stretch of p-q (positions 0..|p-q| along it) that runs within tol of
+// the segment c-d: nearer than tol to its line and over it (to tol beyond
+// its ends); its length, and where its middle lies.
+double stretchNear(double px, double py, double qx, double qy, double cx, double cy, double dx, double dy,
+                   double tol, double& mx, double& my) {
+    const double length = std::hypot(qx - px, qy - py), side = std::hypot(dx - cx, dy - cy);
+    if (!(length > 0.0) || !(side > 0.0)) return 0.0;
+    const double vx = (dx - cx) / side, vy = (dy - cy) / side;
+    const double ux = (qx - px) / length, uy = (qy - py) / length;
+    // Across and along c-d as functions of the position t on p-q.
+    const double n0 = vx * (py - cy) - vy * (px - cx), n1 = vx * uy - vy * ux;
+    const double s0 = vx * (px - cx) + vy * (py - cy), s1 = vx * ux + vy * uy;
+    double lo = 0.0, hi = length;
+    const auto clip = [&](double v0, double v1, double low, double high) {
+        if (std::fabs(v1) < 1e-15) {
+            if (v0 < low || v0 > high) hi = lo - 1.0;
+            return;
+        }
+        double ta = (low - v0) / v1, tb = (high - v0) / v1;
+        if (ta > tb) std::swap(ta, tb);
+        lo = std::max(lo, ta), hi = std::min(hi, tb);
+    };
+    clip(n0, n1, -tol, tol);
+    clip(s0, s1, -tol, side + tol);
+    if (!(hi > lo)) return 0.0;
+    mx = px + ux * (lo + hi) / 2.0, my = py + uy * (lo + hi) / 2.0;
+    return hi - lo;
+}
+
+// Where p-q crosses or touches s, as a position along p-q; false when it
+// does not.
+bool crossingAt(double px, double py, double qx, double qy, const Side& s, double& t) {
+    const double rx = qx - px, ry = qy - py, sx = s.x2 - s.x1, sy = s.y2 - s.y1;
+    const double denominator = rx * sy - ry * sx;
+    if (std::fabs(denominator) < 1e-30) return false;
+    const double a = ((s.x1 - px) * sy - (s.y1 - py) * sx) / denominator;
+    const double b = ((s.x1 - px) * ry - (s.y1 - py) * rx) / denominator;
+    if (a < 0.0 || a > 1.0 || b < 0.0 || b > 1.0) return false;
+    t = a * std::hypot(rx, ry);
+    return true;
+}
+
+double distanceToBorder(const std::vector<Side>& sides, double x, double y, bool& inBand) {
+    double nearest = std::numeric_limits<double>::infinity();
+    inBand = false;
+    for (const Side& s : sides) {
+        const double distance = distanceToSide(s, x, y);
+        nearest = std::min(nearest, distance);
+        inBand = inBand || distance < s.band;
+    }
+    return nearest;
+}
+
 }  // namespace
+
+MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
+    BasDelaunay& m = basDelaunay();
+    if (members.empty() || m.MeshOutlineCount < 1) return {};
+    SetScaleFromSlabDescription();
+    const double tol = CoincidenceTolerance();
+    if (!(tol > 0.0) || !std::isfinite(tol)) return {};
+    const std::vector<Side> border = borderSides(m, tol);
+    // The lines the member parts are measured against: the outline file's
+    // first, then the parts handed before.
+    std::vector<Side> lines;
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0)); ++k)
+        lines.push_back({m.MeshLineStart[k].X, m.MeshLineStart[k].Y, m.MeshLineEnd[k].X, m.MeshLineEnd[k].Y, tol});
+    m.MeshLineStart.resize(static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0)) + 1);
+    m.MeshLineEnd.resize(m.MeshLineStart.size());
+
+    const std::array<const std::vector<Side>*, 2> measured{&border, &lines};
+    const auto handed = [&m](MemberRefusal refusal) {
+        m.MeshLineCount = checkedNetCount(static_cast<long long>(m.MeshLineStart.size()) - 1);
+        return refusal;
+    };
+    for (const MemberLine& member : members) {
+        if (!std::isfinite(member.x1) || !std::isfinite(member.y1) || !std::isfinite(member.x2) ||
+            !std::isfinite(member.y2))
+            continue;
+        const double length = std::hypot(double(member.x2) - member.x1, double(member.y2) - member.y1);
+        if (!(length > tol)) continue;  // its ends are one node (the transfer tells it)
+        const double ux = (double(member.x2) - member.x1) / length, uy = (double(member.y2) - member.y1) / length;
+        // (A member's own ends exactly: they are pinned nodes.)
+        const auto at = [&](double t, double& x, double& y) {
+            if (t <= 0.0) x = member.x1, y = member.y1;
+            else if (t >= length) x = member.x2, y = member.y2;
+            else x = member.x1 + ux * t, y = member.y1 + uy * t;
+        };
+
+        // What the border, the lines and the members before already follow.
+        std::vector<std::pair<double, double>> covered;
+        double from = 0.0, to = 0.0;
+        for (const std::vector<Side>* list : measured)
+            for (const Side& s : *list)
+                if (collinearStretch(member, ux, uy, length, s.x1, s.y1, s.x2, s.y2, tol, from, to))
+                    covered.emplace_back(from, to);
+        std::sort(covered.begin(), covered.end());
+        std::vector<std::pair<double, double>> parts;
+        double reached = 0.0;
+        for (const auto& [a, b] : covered) {
+            if (a - reached > tol) parts.emplace_back(reached, a);
+            reached = std::max(reached, b);
+        }
+        if (length - reached > tol) parts.emplace_back(reached, length);
+
+        for (const auto& [a, b] : parts) {
+            double px = 0.0, py = 0.0, qx = 0.0, qy = 0.0;
+            at(a, px, py);
+            at(b, qx, qy);
+            // A part within the border's band all along (a chord of an
+            // arc of the border) is followed by the border's own sides.
+            bool band = true;
+            for (double f : {0.25, 0.5, 0.75}) {
+                bool inBand = false;
+                distanceToBorder(border, px + (qx - px) * f, py + (qy - py) * f, inBand);
+                band = band && inBand;
+            }
+            if (band) continue;
+            // Inside the slab between every place where it meets the border.
+            std::vector<double> cuts{0.0, b - a};
+            for (const Side& s : border) {
+                double t = 0.0;
+                if (crossingAt(px, py, qx, qy, s, t)) cuts.push_back(t);
+            }
+            std::sort(cuts.begin(), cuts.end());
+            for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+                if (cuts[i + 1] - cuts[i] <= tol) continue;
+                const double mid = (cuts[i] + cuts[i + 1]) / 2.0;
+                double mx = 0.0, my = 0.0;
+                at(a + mid, mx, my);
+                bool inBand = false;
+                distanceToBorder(border, mx, my, inBand);
+                if (inBand || inSlab(border, mx, my)) continue;
+                double x = 0.0, y = 0.0;
+                at(a + (cuts[i] > 0.0 ? cuts[i] : mid), x, y);
+                return handed({member.member, quillon::TextNo(190400), x, y});
+            }
+            // Apart from every side and line it does not lie on.
+            for (const std::vector<Side>* list : measured)
+                for (const Side& s : *list) {
+                    double mx = 0.0, my = 0.0;
+                    if (stretchNear(px, py, qx, qy, s.x1, s.y1, s.x2, s.y2, tol, mx, my) > 20.0 * tol)
+                        return handed({member.member, quillon::TextNo(190401), mx, my});
+                }
+            lines.push_back({px, py, qx, qy, tol});
+            m.MeshLineStart.push_back({static_cast<float>(px), static_cast<float>(py)});
+            m.MeshLineEnd.push_back({static_cast<float>(qx), static_cast<float>(qy)});
+        }
+    }
+    return handed({});
+}
 
 std::int32_t AddPinnedPoints(const std::vector<PointDataPlace>& places) {
     BasDelaunay& m = basDelaunay();
@@ -113,6 +296,115 @@ std::int32_t AddPinnedPoints(const std::vector<PointDataPlace>& places) {
     }
     m.MeshPointCount = checkedNetCount(static_cast<long long>(m.MeshPoints.size()) - 1);
     return outside;
+}
+
+}  // namespace orvelo
+
+namespace orvelo {
+
+MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
+    const BasDelaunay& m = basDelaunay();
+    if (members.empty() || m.MeshNodeCount < 1) return {};
+    const double tol = CoincidenceTolerance();
+    // The sides of the net, each once.
+    std::vector<std::pair<std::int16_t, std::int16_t>> sides;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount) && e < m.MeshElementList.size(); ++e) {
+        const NetElement& element = m.MeshElementList[e];
+        for (int k = 1; k <= element.CornerCount && k <= 4; ++k) {
+            const std::int16_t a = element.Node[static_cast<std::size_t>(k)];
+            const std::int16_t b = element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)];
+            sides.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    const auto nodeOf = [&m](std::int16_t n) { return n >= 1 && n <= m.MeshNodeCount; };
+    const drovik::ClsPointListTools& tools = PointListTools();
+    for (const MemberLine& member : members) {
+        const double length = std::hypot(double(member.x2) - member.x1, double(member.y2) - member.y1);
+        if (!(length > tol)) continue;
+        const double ux = (double(member.x2) - member.x1) / length, uy = (double(member.y2) - member.y1) / length;
+        const float xLow = std::min(member.x1, member.x2) - static_cast<float>(tol);
+        const float xHigh = std::max(member.x1, member.x2) + static_cast<float>(tol);
+        const float yLow = std::min(member.y1, member.y2) - static_cast<float>(tol);
+        const float yHigh = std::max(member.y1, member.y2) + static_cast<float>(tol);
+        std::vector<std::pair<double, double>> on;
+        for (const auto& [a, b] : sides) {
+            if (!nodeOf(a) || !nodeOf(b)) continue;
+            const float ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], bx = m.MeshNodeX[b], by = m.MeshNodeY[b];
+            if (std::max(ax, bx) < xLow || std::min(ax, bx) > xHigh || std::max(ay, by) < yLow || std::min(ay, by) > yHigh)
+                continue;
+            // A side of the net on the member as .GL2 finds it.
+            std::int16_t code = 0;
+            float first = 0.0f, second = 0.0f;
+            tools.SegmentRelation(member.x1, member.y1, member.x2, member.y2, ax, ay, bx, by, code, first, second);
+            if (code != 2) continue;
+            const double ta = ux * (ax - member.x1) + uy * (ay - member.y1);
+            const double tb = ux * (bx - member.x1) + uy * (by - member.y1);
+            on.emplace_back(std::min(ta, tb), std::max(ta, tb));
+        }
+        std::sort(on.begin(), on.end());
+        double reached = 0.0;
+        for (const auto& [a, b] : on) {
+            if (a - reached > tol) break;
+            reached = std::max(reached, b);
+        }
+        if (length - reached > tol)
+            return {member.member, quillon::TextNo(190402), member.x1 + ux * reached, member.y1 + uy * reached};
+    }
+    return {};
+}
+
+std::int32_t HeldNodeCount(const std::vector<PointDataPlace>& places) {
+    const BasDelaunay& m = basDelaunay();
+    const double tol = CoincidenceTolerance();
+    if (places.empty() || !(tol > 0.0) || !std::isfinite(tol)) return 0;
+    TakenPlaces pinned(tol);
+    for (const PointDataPlace& place : places)
+        if (std::isfinite(place.x) && std::isfinite(place.y)) pinned.takes(place.x, place.y);
+    std::int32_t held = 0;
+    for (std::size_t n = 1; n <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshNodeCount, 0)) &&
+                            n < m.MeshNodeX.size() && n < m.MeshNodeY.size();
+         ++n)
+        if (pinned.holds(m.MeshNodeX[n], m.MeshNodeY[n])) ++held;
+    return held;
+}
+
+DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places, bool triangles) {
+    const BasDelaunay& m = basDelaunay();
+    DenseData dense;
+    const double tol = CoincidenceTolerance();
+    if (places.empty() || !(tol > 0.0) || !std::isfinite(tol)) return dense;
+    const std::vector<Side> sides = borderSides(m, tol);
+    // The fixed points of the meshers, inside and on the border.
+    TakenPlaces taken(tol);
+    std::int64_t inner = 0, onBorder = 0;
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshPointCount, 0)) &&
+                            k < m.MeshPoints.size();
+         ++k) {
+        const float x = m.MeshPoints[k].X, y = m.MeshPoints[k].Y;
+        if (!taken.takes(x, y)) continue;
+        bool inBand = false;
+        distanceToBorder(sides, x, y, inBand);
+        ++(inBand ? onBorder : inner);
+    }
+    // A triangulation of n nodes, b of them on its border, has at least
+    // 2n - b - 2 triangles; a net of quadrilaterals at least n - b / 2 - 1
+    // elements. Either holds at least as many nodes as it fixes.
+    dense.elements = triangles ? 2 * inner + onBorder - 2 : inner + onBorder / 2 - 1;
+    dense.nodes = inner + onBorder;
+    if (dense.elements <= kMaxNetCount && dense.nodes <= kMaxNetCount) return dense;
+    // The file whose data stand at the most nodes.
+    std::map<std::string, std::pair<TransferKind, TakenPlaces>> files;
+    std::map<std::string, std::int32_t> counts;
+    for (const PointDataPlace& place : places) {
+        auto found = files.try_emplace(place.extension, place.kind, TakenPlaces(tol)).first;
+        if (found->second.second.takes(place.x, place.y)) ++counts[place.extension];
+    }
+    for (const auto& [extension, count] : counts)
+        if (count > dense.fileNodes) dense.extension = extension, dense.kind = files.at(extension).first, dense.fileNodes = count;
+    dense.beyond = true;
+    return dense;
 }
 
 }  // namespace orvelo

@@ -1,7 +1,9 @@
 // Property: point data placed away from the outline file's single points
 // stand where the engineer placed them after three refinements through the
 // wizard's operations, for both net types, the boundary recalculated or
-// not; a datum a grid-based net could not keep is told as moved. On a
+// not; a datum a grid-based net could not keep is told as moved. Line
+// members along the sides of the input net and across it are followed by
+// the sides .GL2 lists over their whole length in every generation. On a
 // coarser net the closing note tells per kind how many moved and the
 // largest move; a line member whose ends fall on one new node stops the run.
 #include "wizard_fixture.h"
@@ -11,10 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <tuple>
 
+#include "orvelo/project/data_file_io.h"
 #include "orvelo/project/line_members.h"
 #include "orvelo/project/node_locator.h"
 #include "orvelo/project/point_data.h"
@@ -65,9 +69,71 @@ protected:
             ASSERT_TRUE(orvelo::WriteNodeDataFile(entry.file));
         }
         ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
-        for (int k = 1; k <= b.MemberCount; ++k)
-            std::shuffle(free.begin(), free.end(), rng), b.MemberStartNode[k] = free[0], b.MemberEndNode[k] = free[1];
+        drawMembers();
         ASSERT_TRUE(orvelo::WriteLineMembers());
+    }
+
+    // Six line members of the sample's unit grid, none through its opening:
+    // along its rows, columns and rising diagonals (sides of its net, the
+    // border's among them) or across its triangles (falling diagonals and
+    // the steps of two by one), crossing and overlapping each other.
+    void drawMembers() {
+        const orvelo::Declar& d = declar();
+        const auto node = [&d](int x, int y) {
+            for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+                if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+            return std::int16_t{0};
+        };
+        static constexpr int kSteps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {2, -1}, {1, -2}};
+        orvelo::BasData& b = orvelo::basData();
+        b.MemberCount = 0;
+        b.MemberPropertySet = b.MemberStartNode = b.MemberEndNode = {0};
+        while (b.MemberCount < 6) {
+            const int x = static_cast<int>(rng() % 13), y = static_cast<int>(rng() % 9), n = 1 + static_cast<int>(rng() % 6);
+            const auto [dx, dy] = kSteps[rng() % 8];
+            bool through = false;  // the opening (4, 3)-(6, 5)
+            for (int t = 1; t < 10 * n; ++t) {
+                const double px = x + dx * t / 10.0, py = y + dy * t / 10.0;
+                through = through || (px > 4 && px < 6 && py > 3 && py < 5);
+            }
+            if (through || node(x, y) == 0 || node(x + n * dx, y + n * dy) == 0) continue;
+            ++b.MemberCount;
+            b.MemberPropertySet.push_back(1), b.MemberStartNode.push_back(node(x, y));
+            b.MemberEndNode.push_back(node(x + n * dx, y + n * dy));
+        }
+    }
+
+    // Every member of the current project is followed over its whole
+    // length by the sides its .GL2 lists.
+    static void expectMembersFollowed(std::int16_t members) {
+        const orvelo::Declar& d = declar();
+        ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
+        const orvelo::BasData& b = orvelo::basData();
+        ASSERT_EQ(b.MemberCount, members);
+        std::ifstream gl2(orvelo::CurrentProjectFile("GL2"));
+        std::vector<std::pair<int, int>> edges(static_cast<std::size_t>(readNumber(gl2)));
+        for (auto& [p, q] : edges) p = static_cast<int>(readNumber(gl2)), q = static_cast<int>(readNumber(gl2)), readNumber(gl2), readNumber(gl2);
+        for (int k = 1; k <= b.MemberCount; ++k) {
+            const double ax = d.NodeX[b.MemberStartNode[k]], ay = d.NodeY[b.MemberStartNode[k]];
+            const double length = std::hypot(d.NodeX[b.MemberEndNode[k]] - ax, d.NodeY[b.MemberEndNode[k]] - ay);
+            const double ux = (d.NodeX[b.MemberEndNode[k]] - ax) / length, uy = (d.NodeY[b.MemberEndNode[k]] - ay) / length;
+            std::vector<std::pair<double, double>> on;
+            for (const auto& [p, q] : edges) {
+                const auto across = [&](int n) { return std::abs(ux * (d.NodeY[n] - ay) - uy * (d.NodeX[n] - ax)); };
+                const auto along = [&](int n) { return ux * (d.NodeX[n] - ax) + uy * (d.NodeY[n] - ay); };
+                if (across(p) < 1e-4 && across(q) < 1e-4) on.emplace_back(std::min(along(p), along(q)), std::max(along(p), along(q)));
+            }
+            std::sort(on.begin(), on.end());
+            double reached = 0.0;
+            for (const auto& [from, to] : on) reached = from < reached + 1e-4 ? std::max(reached, to) : reached;
+            EXPECT_NEAR(reached, length, 1e-4) << "member " << k << " from (" << ax << ", " << ay << ")";
+        }
+    }
+
+    static double readNumber(std::istream& in) {
+        std::string line;
+        std::getline(in, line);
+        return std::strtod(line.c_str(), nullptr);
     }
 
     std::mt19937 rng;
@@ -104,6 +170,7 @@ TEST_P(PinnedChainTest, PointDataStayWhereTheEngineerPlacedThem) {
             orvelo::RunWaitOperation(orvelo::OpTransferData);
             ASSERT_EQ(orvelo::RunControl().RunState(), 0) << "generation " << generation;
             ASSERT_TRUE(box->boxes().empty()) << box->boxes().front().prompt;
+            expectMembersFollowed(6);
             const std::string note = orvelo::TakeTransferLossNote();  // "kind: count ..." a line
             for (std::size_t at = note.find(": "); at != std::string::npos; at = note.find(": ", at + 2))
                 told += std::strtoul(note.c_str() + at + 2, nullptr, 10);
