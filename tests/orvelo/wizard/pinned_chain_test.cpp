@@ -237,4 +237,107 @@ TEST_P(PointMoves, OnACoarserNetMovesAreToldPerKind) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, PointMoves, ::testing::Values(std::int16_t(0), std::int16_t(13)));
 
+// The sample opened for a triangulated net at the target size r
+// everywhere; a net generated from it.
+class HeldData : public WizardTest {
+protected:
+    void openSample(float r) {
+        orvelo::Declar& d = declar();
+        d.ProjectPath = copySample(), d.DataDir = d.CurrentDataDir = folder.path("raft/");
+        d.ProjectName = d.CurrentProjectName = "RAFT";
+        orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
+        d.MeshType = 5, d.RecalculateBoundaryFlag = false;
+        d.MinAngle = 30.0f, d.MaxElementSize = r, d.MinElementSize = r / 4.0f;
+        d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, r);
+    }
+    static void generate() {
+        orvelo::Declar& d = declar();
+        orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY, d.ElementCount,
+                              d.ElementList, d.GridCountX, d.GridX, d.GridCountY, d.GridY, d.OpeningCount,
+                              d.OpeningPieceCount, d.OpeningPieces, d.LineCount, d.LineStart, d.LineEnd,
+                              d.SinglePointCount, d.SinglePoints, d.LengthUnit, d.LengthFactor, d.NumberFormat);
+    }
+    // Springs of the sample's first kind at nodes 1..count.
+    static void springsAtNodes(std::int16_t count) {
+        orvelo::BasData& b = orvelo::basData();
+        ASSERT_EQ(orvelo::ReadNodeDataFile(orvelo::NodeDataFile::P35), orvelo::DataFileRead::Read);
+        b.SpringCount = count;
+        for (auto* list : {&b.SpringValues, &b.SpringValueB, &b.SpringValueC}) list->resize(count + 1, (*list)[1]);
+        b.SpringCode.resize(count + 1, b.SpringCode[1]), b.SpringNodes.resize(count + 1);
+        for (std::int16_t n = 1; n <= count; ++n) b.SpringNodes[n] = n;
+        ASSERT_TRUE(orvelo::WriteNodeDataFile(orvelo::NodeDataFile::P35));
+    }
+};
+
+// Springs at every node at r = 2: the new net is the old one, held by the
+// data, and the closing note says so with the count; the sample's own
+// data leave a net that follows the sizes without a note.
+TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
+    openSample(2.0f);
+    generate();
+    ASSERT_EQ(runState(), 0);
+    EXPECT_EQ(orvelo::TakeHeldNetNote(), "");
+    openSample(2.0f);
+    springsAtNodes(declar().NodeCount);
+    generate();
+    ASSERT_EQ(runState(), 0);
+    const orvelo::Declar& d = declar();
+    EXPECT_EQ(d.NodeCount, 116);
+    EXPECT_EQ(orvelo::TakeHeldNetNote(), text(190404, {"|1", 116, "|2", 116, "|3", d.ElementCount, "|4", 53}));
+    EXPECT_TRUE(box->boxes().empty());
+}
+
+// Springs at each of 24,897 nodes of a net of quadrilaterals: a
+// triangulated net through them would pass the limit whatever the size, and
+// the message names the springs and their file before anything is made.
+TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
+    openSample(1.0f);
+    orvelo::Declar& d = declar();
+    orvelo::ProjectNet net;  // cells of 1/16 over the 12 x 8 slab
+    for (int j = 0; j <= 128; ++j)
+        for (int i = 0; i <= 192; ++i) net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
+    net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
+    for (int j = 0; j < 128; ++j)
+        for (int i = 0; i < 192; ++i) {
+            orvelo::NetElement e;
+            e.CornerCount = 4;
+            const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
+            e.Node = {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            net.ElementList.push_back(e);
+        }
+    net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
+    d.SourceNet = net;
+    d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
+    springsAtNodes(net.NodeCount);
+    box->answer(forms::vbOK);
+    generate();
+    EXPECT_EQ(runState(), 3);
+    // 191 x 127 inside, 640 on the border: 2 x 24257 + 640 - 2 triangles.
+    EXPECT_EQ(prompts(), (std::vector<std::string>{text(
+                             190403, {"|1", 24897, "|2", 24897, "|3", text(orvelo::TransferKindTextNo(orvelo::TransferKind::Springs)),
+                                      "|4", folder.path("raft/RAFT.P35"), "|5", 49152})}));
+    EXPECT_EQ(d.NodeCount, 116) << "the project keeps its net";
+}
+
+// A member across the opening stops the run before a net is made, naming
+// the member, its file and where it leaves the slab.
+TEST_F(HeldData, AMemberThroughAnOpeningStopsTheRunByName) {
+    openSample(1.0f);
+    const orvelo::Declar& d = declar();
+    const auto node = [&d](float x, float y) {
+        for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+            if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+        return std::int16_t{0};
+    };
+    ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
+    orvelo::basData().MemberStartNode[1] = node(3, 4), orvelo::basData().MemberEndNode[1] = node(7, 4);
+    ASSERT_TRUE(orvelo::WriteLineMembers());
+    box->answer(forms::vbOK);
+    generate();
+    EXPECT_EQ(runState(), 3);
+    EXPECT_EQ(prompts(), (std::vector<std::string>{
+                             text(190400, {"|1", 1, "|2", folder.path("raft/RAFT.GL1"), "|3", "4", "|4", "4"})}));
+    EXPECT_EQ(d.NodeCount, 116);
+}
+
 }  // namespace
