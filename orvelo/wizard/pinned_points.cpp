@@ -265,6 +265,21 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
                     if (stretchNear(px, py, qx, qy, s.x1, s.y1, s.x2, s.y2, tol, mx, my) > 20.0 * tol)
                         return handed({member.member, quillon::TextNo(190401), mx, my});
                 }
+            // Through every fixed point it passes within the tolerance of:
+            // the generators divide it there, and a side through a point
+            // beside it does not lie on the member (as .GL2 finds sides,
+            // within 10^-5 of its length or of its coordinates).
+            const double onIt = 0.5e-5 * std::max({length, std::fabs(double(member.x1)), std::fabs(double(member.y1)),
+                                                   std::fabs(double(member.x2)), std::fabs(double(member.y2))});
+            for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshPointCount, 0)) &&
+                                    k < m.MeshPoints.size();
+                 ++k) {
+                const double x = m.MeshPoints[k].X, y = m.MeshPoints[k].Y;
+                const double t = ux * (x - member.x1) + uy * (y - member.y1);
+                const double off = std::fabs(ux * (y - member.y1) - uy * (x - member.x1));
+                if (t > a + tol && t < b - tol && off < tol && off > onIt)
+                    return handed({member.member, quillon::TextNo(190406), x, y});
+            }
             lines.push_back({px, py, qx, qy, tol});
             m.MeshLineStart.push_back({static_cast<float>(px), static_cast<float>(py)});
             m.MeshLineEnd.push_back({static_cast<float>(qx), static_cast<float>(qy)});

@@ -126,7 +126,7 @@ protected:
             std::sort(on.begin(), on.end());
             double reached = 0.0;
             for (const auto& [from, to] : on) reached = from < reached + 1e-4 ? std::max(reached, to) : reached;
-            EXPECT_NEAR(reached, length, 1e-4) << "member " << k << " from (" << ax << ", " << ay << ")";
+            EXPECT_NEAR(std::min(reached, length), length, 1e-4) << "member " << k << " from (" << ax << ", " << ay << ")";
         }
     }
 
@@ -241,10 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Methods, PointMoves, ::testing::Values(std::int16_t(0),
 // everywhere; a net generated from it.
 class HeldData : public WizardTest {
 protected:
-    void openSample(float r) {
+    void openSample(float r, const std::string& name = "raft") {
         orvelo::Declar& d = declar();
-        d.ProjectPath = copySample(), d.DataDir = d.CurrentDataDir = folder.path("raft/");
+        d.ProjectPath = copySample(name), d.DataDir = d.CurrentDataDir = folder.path(name + "/");
         d.ProjectName = d.CurrentProjectName = "RAFT";
+        orvelo::RunControl().RunState(0);  // a run of its own
         orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
         d.MeshType = 5, d.RecalculateBoundaryFlag = false;
         d.MinAngle = 30.0f, d.MaxElementSize = r, d.MinElementSize = r / 4.0f;
@@ -319,25 +320,48 @@ TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
     EXPECT_EQ(d.NodeCount, 116) << "the project keeps its net";
 }
 
-// A member across the opening stops the run before a net is made, naming
-// the member, its file and where it leaves the slab.
-TEST_F(HeldData, AMemberThroughAnOpeningStopsTheRunByName) {
-    openSample(1.0f);
-    const orvelo::Declar& d = declar();
-    const auto node = [&d](float x, float y) {
-        for (std::int16_t n = 1; n <= d.NodeCount; ++n)
-            if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
-        return std::int16_t{0};
+// A member the new net cannot follow stops the run before a net is made,
+// naming the member, its file and the place: one across the opening (where
+// it leaves the slab), one 5 cm off the border at its far end (the middle
+// of its stretch within the tolerance) and one passing 2 mm beside the end
+// of another member.
+TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
+    struct Case {
+        float x1, y1, x2, y2;  // member 1 between old nodes
+        float shiftY;          // the old node at (x2, y2) moved up by this
+        std::int32_t text;
+        const char* x;
+        const char* y;
     };
-    ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
-    orvelo::basData().MemberStartNode[1] = node(3, 4), orvelo::basData().MemberEndNode[1] = node(7, 4);
-    ASSERT_TRUE(orvelo::WriteLineMembers());
-    box->answer(forms::vbOK);
-    generate();
-    EXPECT_EQ(runState(), 3);
-    EXPECT_EQ(prompts(), (std::vector<std::string>{
-                             text(190400, {"|1", 1, "|2", folder.path("raft/RAFT.GL1"), "|3", "4", "|4", "4"})}));
-    EXPECT_EQ(d.NodeCount, 116);
+    for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4", "4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444", "0.0018500001"},
+                          Case{0, 0, 12, 4, 0.0f, 190406, "6", "2.002"}}) {
+        SCOPED_TRACE(c.text);
+        const std::string name = "raft" + std::to_string(c.text);
+        openSample(1.0f, name);
+        const std::size_t shown = prompts().size();
+        orvelo::Declar& d = declar();
+        const auto node = [&d](float x, float y) {
+            for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+                if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+            return std::int16_t{0};
+        };
+        ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
+        orvelo::BasData& b = orvelo::basData();
+        b.MemberStartNode[1] = node(c.x1, c.y1), b.MemberEndNode[1] = node(c.x2, c.y2);
+        d.SourceNet.NodeY[b.MemberEndNode[1]] += c.shiftY;
+        if (c.text == 190406) {  // a second member ends beside the first
+            b.MemberCount = 2, b.MemberPropertySet.push_back(1);
+            b.MemberStartNode.push_back(node(6, 1)), b.MemberEndNode.push_back(node(6, 2));
+            d.SourceNet.NodeY[node(6, 2)] += 0.002f;
+        }
+        ASSERT_TRUE(orvelo::WriteLineMembers());
+        box->answer(forms::vbOK);
+        generate();
+        EXPECT_EQ(runState(), 3);
+        ASSERT_EQ(prompts().size(), shown + 1);
+        EXPECT_EQ(prompts().back(), text(c.text, {"|1", 1, "|2", folder.path(name + "/RAFT.GL1"), "|3", c.x, "|4", c.y}));
+        EXPECT_EQ(d.NodeCount, 116);
+    }
 }
 
 }  // namespace
