@@ -163,6 +163,14 @@ bool crossingAt(double px, double py, double qx, double qy, const Side& s, doubl
     return true;
 }
 
+// Whether a place lies within the band of an arc of the border (wider than
+// the tolerance by the arc's stepping).
+bool besideArc(const std::vector<Side>& sides, double tol, double x, double y) {
+    for (const Side& s : sides)
+        if (s.band > tol && distanceToSide(s, x, y) < s.band) return true;
+    return false;
+}
+
 double distanceToBorder(const std::vector<Side>& sides, double x, double y, bool& inBand) {
     double nearest = std::numeric_limits<double>::infinity();
     inBand = false;
@@ -232,13 +240,9 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
             at(b, qx, qy);
             // A part within the border's band all along (a chord of an
             // arc of the border) is followed by the border's own sides.
-            bool band = true;
-            for (double f : {0.25, 0.5, 0.75}) {
-                bool inBand = false;
-                distanceToBorder(border, px + (qx - px) * f, py + (qy - py) * f, inBand);
-                band = band && inBand;
-            }
-            if (band) continue;
+            bool chord = true;
+            for (double f : {0.25, 0.5, 0.75}) chord = chord && besideArc(border, tol, px + (qx - px) * f, py + (qy - py) * f);
+            if (chord) continue;
             // Inside the slab between every place where it meets the border.
             std::vector<double> cuts{0.0, b - a};
             for (const Side& s : border) {
@@ -335,6 +339,7 @@ MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
     sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
     const auto nodeOf = [&m](std::int16_t n) { return n >= 1 && n <= m.MeshNodeCount; };
     const drovik::ClsPointListTools& tools = PointListTools();
+    const std::vector<Side> border = borderSides(m, tol);
     for (const MemberLine& member : members) {
         const double length = std::hypot(double(member.x2) - member.x1, double(member.y2) - member.y1);
         if (!(length > tol)) continue;
@@ -358,10 +363,19 @@ MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
             const double tb = ux * (bx - member.x1) + uy * (by - member.y1);
             on.emplace_back(std::min(ta, tb), std::max(ta, tb));
         }
+        // A stretch within the border's band (a chord of an arc of the
+        // border) is left to the border's sides, as AddMemberLines leaves it.
+        const auto alongBorder = [&](double from, double to) {
+            for (double f : {0.25, 0.5, 0.75})
+                if (!besideArc(border, tol, member.x1 + ux * (from + (to - from) * f), member.y1 + uy * (from + (to - from) * f)))
+                    return false;
+            return true;
+        };
+        on.emplace_back(length, length);
         std::sort(on.begin(), on.end());
         double reached = 0.0;
         for (const auto& [a, b] : on) {
-            if (a - reached > tol) break;
+            if (a - reached > tol && !alongBorder(reached, std::min(a, length))) break;
             reached = std::max(reached, b);
         }
         if (length - reached > tol)

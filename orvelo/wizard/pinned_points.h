@@ -41,14 +41,16 @@ struct MemberRefusal {
 // outline or of an opening, along a line of the outline file or along a
 // member handed before (both ends of that side within the coincidence
 // tolerance of the member's line) are left to it, and so is a part that
-// stays within the border's band (a chord of an arc of the border); every
+// stays within the stepping band of an arc of the border (a chord); every
 // other part becomes a line, which the generators split where it crosses
 // a line, a member or the border and where a fixed point lies on it. A
 // member shorter than the tolerance is passed over. A part that leaves the
 // slab (through an opening or beyond the outline) or runs within the
 // tolerance of a side or line it does not lie on (over more than 20
-// tolerances, as the generators refuse lines) is refused: the refusal
-// names the first such member, and the lines handed so far stay. The
+// tolerances, as the generators refuse lines), or passes within the
+// tolerance of a fixed point (MeshPoints) farther off it than .GL2's
+// relation allows, is refused: the refusal names the first such member,
+// and the lines handed so far stay. The
 // outline file is not changed. Needs the meshers' outline, openings and
 // lines set; sets the unit factor from the slab description.
 MemberRefusal AddMemberLines(const std::vector<MemberLine>& members);
@@ -56,9 +58,10 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members);
 // The first member (in the order given) that the meshers' net does not
 // follow over its whole length: stretches of it that no side of the net
 // lies on (as .GL2 finds such sides: the point-list routines' relation 2)
-// longer than the coincidence tolerance; the refusal names the member,
-// its text and the place where the first such stretch begins. Member 0
-// when every member is followed.
+// longer than the coincidence tolerance (a stretch within the band of an
+// arc of the border excepted, as AddMemberLines leaves it); the refusal
+// names the member, its text and the place where the first such stretch
+// begins. Member 0 when every member is followed.
 MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members);
 
 // How many nodes of the meshers' net stand at one of the places (within
