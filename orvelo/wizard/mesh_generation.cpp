@@ -99,6 +99,24 @@ std::string& heldNetNote() {
     return note;
 }
 
+// The least net through the fixed points of the run, and the text that
+// names them.
+DenseData& denseData() {
+    static DenseData dense;
+    return dense;
+}
+
+std::string denseDataText(std::int32_t textNo) {
+    const DenseData& dense = denseData();
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    return texts.GetText(
+        rt::Variant(quillon::TextNo(textNo)),
+        {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(dense.nodes)), rt::Variant("|2"), rt::Variant(dense.fileNodes),
+         rt::Variant("|3"), rt::Variant(texts.GetText(rt::Variant(TransferKindTextNo(dense.kind)))), rt::Variant("|4"),
+         rt::Variant(ShownFilePath(CurrentProjectFile(dense.extension), true)), rt::Variant("|5"),
+         rt::Variant(static_cast<std::int32_t>(std::min<std::int64_t>(dense.elements, 2147483647)))});
+}
+
 void showMemberRefusal(const MemberRefusal& refusal) {
     const quillon::ClsLanguageText& texts = LanguageTexts();
     forms::MsgBox(texts.GetText(rt::Variant(refusal.text),
@@ -110,24 +128,18 @@ void showMemberRefusal(const MemberRefusal& refusal) {
 }
 
 // The members become lines of the meshers, and point data that alone need
-// more than a net may hold stop the run; false when the run stops (the
-// user told why).
+// more than a triangulated net may hold stop its run (a grid-based run is
+// told so if it passes the limit: GenerateMeshByType); false when the run
+// stops (the user told why).
 bool handDataOn(const std::vector<PointDataPlace>& places, const std::vector<MemberLine>& members, bool triangles) {
     const MemberRefusal refusal = AddMemberLines(members);
     if (refusal.member != 0) {
         showMemberRefusal(refusal);
         return false;
     }
-    const DenseData dense = DataBeyondNetLimit(places, triangles);
-    if (!dense.beyond) return true;
-    const quillon::ClsLanguageText& texts = LanguageTexts();
-    const std::int32_t nodes = static_cast<std::int32_t>(dense.nodes);
-    forms::MsgBox(texts.GetText(rt::Variant(quillon::TextNo(triangles ? 190403 : 190405)),
-                                {rt::Variant("|1"), rt::Variant(nodes), rt::Variant("|2"), rt::Variant(dense.fileNodes),
-                                 rt::Variant("|3"), rt::Variant(texts.GetText(rt::Variant(TransferKindTextNo(dense.kind)))),
-                                 rt::Variant("|4"), rt::Variant(ShownFilePath(CurrentProjectFile(dense.extension), true)),
-                                 rt::Variant("|5"), rt::Variant(static_cast<std::int32_t>(std::min<std::int64_t>(dense.elements, 2147483647)))}),
-                  forms::vbExclamation | texts.MessageBoxFlags());
+    denseData() = DataBeyondNetLimit(places);
+    if (!triangles || !denseData().beyond) return true;
+    forms::MsgBox(denseDataText(190403), forms::vbExclamation | LanguageTexts().MessageBoxFlags());
     return false;
 }
 
@@ -259,6 +271,7 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         std::vector<PointDataPlace> places;
         std::vector<MemberLine> members;
         heldNetNote().clear();
+        denseData() = DenseData{};
         if (d.SourceNetLoaded) {
             if (!ReadPointDataPlaces(d.SourceNet, places, &members)) {
                 stopRun();
@@ -374,9 +387,16 @@ void GenerateMeshByType() {
     if (!d.RecalculateBoundaryFlag) CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
     if (d.MeshType != 5) {
         // A grid-based net, made to follow the size field. A stopped
-        // generation is not refined: its net is never taken.
-        GenerateGridBasedMesh();
-        if (!runStopped()) RefineMeshAdaptively();
+        // generation is not refined: its net is never taken. A net past
+        // the limit where the fixed points alone, joined by triangles off
+        // the grid, would pass it is told as their doing.
+        try {
+            GenerateGridBasedMesh();
+            if (!runStopped()) RefineMeshAdaptively();
+        } catch (const rt::RuntimeError& error) {
+            if (error.number() != 6 || !denseData().beyond) throw;
+            throw rt::RuntimeError(6, denseDataText(190405));
+        }
         return;
     }
     // A triangulation, then the smoothing (25 passes) and the boundary front

@@ -399,7 +399,7 @@ std::int32_t HeldNodeCount(const std::vector<PointDataPlace>& places) {
     return held;
 }
 
-DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places, bool triangles) {
+DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places) {
     const BasDelaunay& m = basDelaunay();
     DenseData dense;
     const double tol = CoincidenceTolerance();
@@ -418,9 +418,8 @@ DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places, bool tri
         ++(inBand ? onBorder : inner);
     }
     // A triangulation of n nodes, b of them on its border, has at least
-    // 2n - b - 2 triangles; a net of quadrilaterals at least n - b / 2 - 1
-    // elements. Either holds at least as many nodes as it fixes.
-    dense.elements = triangles ? 2 * inner + onBorder - 2 : inner + onBorder / 2 - 1;
+    // 2n - b - 2 triangles, and any net at least as many nodes as it fixes.
+    dense.elements = 2 * inner + onBorder - 2;
     dense.nodes = inner + onBorder;
     if (dense.elements <= kMaxNetCount && dense.nodes <= kMaxNetCount) return dense;
     // The file whose data stand at the most nodes.

@@ -68,11 +68,10 @@ MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members);
 // the coincidence tolerance in both coordinates).
 std::int32_t HeldNodeCount(const std::vector<PointDataPlace>& places);
 
-// The least net the meshers' fixed points need: at least 2n - b - 2
-// triangles (a triangulated net) or n - b / 2 - 1 elements (a grid-based
-// net, quadrilaterals where it can), for n fixed points of which b lie on
-// the border, and n nodes. beyond when either passes the limit of a net
-// (32767); the file of `places` (by extension) whose data stand at the
+// The least net through the meshers' fixed points when they are joined by
+// triangles: at least 2n - b - 2 triangles for n fixed points of which b
+// lie on the border, and n nodes. beyond when either passes the limit of a
+// net (32767); the file of `places` (by extension) whose data stand at the
 // most distinct places is named then, with its kind and that count.
 struct DenseData {
     bool beyond = false;
@@ -82,6 +81,6 @@ struct DenseData {
     TransferKind kind = TransferKind::Springs;
     std::int32_t fileNodes = 0;
 };
-DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places, bool triangles);
+DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places);
 
 }  // namespace orvelo

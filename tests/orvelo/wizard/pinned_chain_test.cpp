@@ -288,36 +288,45 @@ TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
     EXPECT_TRUE(box->boxes().empty());
 }
 
-// Springs at each of 24,897 nodes of a net of quadrilaterals: a
-// triangulated net through them would pass the limit whatever the size, and
-// the message names the springs and their file before anything is made.
+// Springs at each of 24,897 nodes of a net of quadrilaterals: joined by
+// triangles they need more elements than a net may hold, whatever the size.
+// A triangulated run is told so before anything is made, a grid-based one
+// (off its grid lines of 1) when it passes the limit; both name the
+// springs and their file, and the project keeps its net.
 TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
-    openSample(1.0f);
-    orvelo::Declar& d = declar();
-    orvelo::ProjectNet net;  // cells of 1/16 over the 12 x 8 slab
-    for (int j = 0; j <= 128; ++j)
-        for (int i = 0; i <= 192; ++i) net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
-    net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
-    for (int j = 0; j < 128; ++j)
-        for (int i = 0; i < 192; ++i) {
-            orvelo::NetElement e;
-            e.CornerCount = 4;
-            const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
-            e.Node = {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-            net.ElementList.push_back(e);
-        }
-    net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
-    d.SourceNet = net;
-    d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
-    springsAtNodes(net.NodeCount);
-    box->answer(forms::vbOK);
-    generate();
-    EXPECT_EQ(runState(), 3);
-    // 191 x 127 inside, 640 on the border: 2 x 24257 + 640 - 2 triangles.
-    EXPECT_EQ(prompts(), (std::vector<std::string>{text(
-                             190403, {"|1", 24897, "|2", 24897, "|3", text(orvelo::TransferKindTextNo(orvelo::TransferKind::Springs)),
-                                      "|4", folder.path("raft/RAFT.P35"), "|5", 49152})}));
-    EXPECT_EQ(d.NodeCount, 116) << "the project keeps its net";
+    for (const std::int32_t type : {5, 3}) {
+        const std::string name = "raft" + std::to_string(type);
+        openSample(1.0f, name);
+        orvelo::Declar& d = declar();
+        d.MeshType = type;
+        orvelo::ProjectNet net;  // cells of 1/16 over the 12 x 8 slab
+        for (int j = 0; j <= 128; ++j)
+            for (int i = 0; i <= 192; ++i) net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
+        net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
+        for (int j = 0; j < 128; ++j)
+            for (int i = 0; i < 192; ++i) {
+                orvelo::NetElement e;
+                e.CornerCount = 4;
+                const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
+                e.Node = {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                net.ElementList.push_back(e);
+            }
+        net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
+        d.SourceNet = net;
+        d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
+        springsAtNodes(net.NodeCount);
+        box->answer(forms::vbOK);
+        generate();
+        EXPECT_EQ(runState(), 3);
+        // 191 x 127 inside, 640 on the border: 2 x 24257 + 640 - 2 triangles.
+        const std::string told =
+            text(type == 5 ? 190403 : 190405,
+                 {"|1", 24897, "|2", 24897, "|3", text(orvelo::TransferKindTextNo(orvelo::TransferKind::Springs)), "|4",
+                  folder.path(name + "/RAFT.P35"), "|5", 49152});
+        ASSERT_FALSE(prompts().empty());
+        EXPECT_NE(prompts().back().find(told), std::string::npos) << prompts().back();
+        EXPECT_EQ(d.NodeCount, 116) << "the project keeps its net";
+    }
 }
 
 // A member the new net cannot follow stops the run before a net is made,
