@@ -118,6 +118,7 @@ std::string denseDataText(std::int32_t textNo) {
 }
 
 void showMemberRefusal(const MemberRefusal& refusal) {
+    forms::screen().MousePointer(forms::vbDefault);
     const quillon::ClsLanguageText& texts = LanguageTexts();
     forms::MsgBox(texts.GetText(rt::Variant(refusal.text),
                                 {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(refusal.member)),
@@ -139,6 +140,7 @@ bool handDataOn(const std::vector<PointDataPlace>& places, const std::vector<Mem
     }
     denseData() = DataBeyondNetLimit(places);
     if (!triangles || !denseData().beyond) return true;
+    forms::screen().MousePointer(forms::vbDefault);
     forms::MsgBox(denseDataText(190403), forms::vbExclamation | LanguageTexts().MessageBoxFlags());
     return false;
 }
@@ -288,7 +290,6 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         if (!runStopped() && m.MeshElementCount > 0 && m.MeshNodeCount > 0) {
             const MemberRefusal unfollowed = UnfollowedMember(members);
             if (unfollowed.member != 0) {
-                forms::screen().MousePointer(forms::vbDefault);
                 showMemberRefusal(unfollowed);
                 stopRun();
             } else {

@@ -1,9 +1,9 @@
 #include "orvelo/wizard/pinned_points.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -171,15 +171,11 @@ bool besideArc(const std::vector<Side>& sides, double tol, double x, double y) {
     return false;
 }
 
-double distanceToBorder(const std::vector<Side>& sides, double x, double y, bool& inBand) {
-    double nearest = std::numeric_limits<double>::infinity();
-    inBand = false;
-    for (const Side& s : sides) {
-        const double distance = distanceToSide(s, x, y);
-        nearest = std::min(nearest, distance);
-        inBand = inBand || distance < s.band;
-    }
-    return nearest;
+// Whether a place lies on the border: within the band of one of its sides.
+bool onBorder(const std::vector<Side>& sides, double x, double y) {
+    for (const Side& s : sides)
+        if (distanceToSide(s, x, y) < s.band) return true;
+    return false;
 }
 
 }  // namespace
@@ -255,9 +251,7 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
                 const double mid = (cuts[i] + cuts[i + 1]) / 2.0;
                 double mx = 0.0, my = 0.0;
                 at(a + mid, mx, my);
-                bool inBand = false;
-                distanceToBorder(border, mx, my, inBand);
-                if (inBand || inSlab(border, mx, my)) continue;
+                if (onBorder(border, mx, my) || inSlab(border, mx, my)) continue;
                 double x = 0.0, y = 0.0;
                 at(a + (cuts[i] > 0.0 ? cuts[i] : mid), x, y);
                 return handed({member.member, quillon::TextNo(190400), x, y});
@@ -316,10 +310,6 @@ std::int32_t AddPinnedPoints(const std::vector<PointDataPlace>& places) {
     m.MeshPointCount = checkedNetCount(static_cast<long long>(m.MeshPoints.size()) - 1);
     return outside;
 }
-
-}  // namespace orvelo
-
-namespace orvelo {
 
 MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
     const BasDelaunay& m = basDelaunay();
@@ -407,20 +397,18 @@ DenseData DataBeyondNetLimit(const std::vector<PointDataPlace>& places) {
     const std::vector<Side> sides = borderSides(m, tol);
     // The fixed points of the meshers, inside and on the border.
     TakenPlaces taken(tol);
-    std::int64_t inner = 0, onBorder = 0;
+    std::int64_t inner = 0, bordering = 0;
     for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshPointCount, 0)) &&
                             k < m.MeshPoints.size();
          ++k) {
         const float x = m.MeshPoints[k].X, y = m.MeshPoints[k].Y;
         if (!taken.takes(x, y)) continue;
-        bool inBand = false;
-        distanceToBorder(sides, x, y, inBand);
-        ++(inBand ? onBorder : inner);
+        ++(onBorder(sides, x, y) ? bordering : inner);
     }
     // A triangulation of n nodes, b of them on its border, has at least
     // 2n - b - 2 triangles, and any net at least as many nodes as it fixes.
-    dense.elements = 2 * inner + onBorder - 2;
-    dense.nodes = inner + onBorder;
+    dense.elements = 2 * inner + bordering - 2;
+    dense.nodes = inner + bordering;
     if (dense.elements <= kMaxNetCount && dense.nodes <= kMaxNetCount) return dense;
     // The file whose data stand at the most nodes.
     std::map<std::string, std::pair<TransferKind, TakenPlaces>> files;
