@@ -117,6 +117,49 @@ std::string denseDataText(std::int32_t textNo) {
          rt::Variant(static_cast<std::int32_t>(std::min<std::int64_t>(dense.elements, 2147483647)))});
 }
 
+// Per line of the meshers, the member it was handed for (0: a line of the
+// outline file).
+std::vector<std::int16_t>& memberOfLine() {
+    static std::vector<std::int16_t> owners;
+    return owners;
+}
+
+// A generator's refusal of one of the lines a member was handed as names
+// the member, its file and the place instead (error 5, as the generator's).
+void rethrowNamingMember(const rt::RuntimeError& error) {
+    if (error.number() != 5) return;
+    const std::string named = MemberNamedRefusal(error.description(), memberOfLine(), ShownFilePath(CurrentProjectFile("GL1"), true));
+    if (!named.empty()) throw rt::RuntimeError(5, named);
+}
+
+// Operation 0 itself (GenerateMeshByType). An outline taken as it stands
+// is checked before any net is made (the check sets the unit factor from
+// the slab).
+void generateByType() {
+    const Declar& d = declar();
+    if (!d.RecalculateBoundaryFlag) CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
+    if (d.MeshType != 5) {
+        // A grid-based net, made to follow the size field. A stopped
+        // generation is not refined: its net is never taken. A net past
+        // the limit where the fixed points alone, joined by triangles off
+        // the grid, would pass it is told as their doing.
+        try {
+            GenerateGridBasedMesh();
+            if (!runStopped()) RefineMeshAdaptively();
+        } catch (const rt::RuntimeError& error) {
+            if (error.number() != 6 || !denseData().beyond) throw;
+            throw rt::RuntimeError(6, denseDataText(190405));
+        }
+        return;
+    }
+    // A triangulation, then the smoothing (25 passes) and the boundary front
+    // points as asked. Both set the run state to 0 when they start, so they
+    // follow only a generation that did not stop the run: a stopped
+    // generation's net is never taken.
+    GenerateDelaunayMesh();
+    RunTriangulationFollowUps();
+}
+
 void showMemberRefusal(const MemberRefusal& refusal) {
     forms::screen().MousePointer(forms::vbDefault);
     const quillon::ClsLanguageText& texts = LanguageTexts();
@@ -133,7 +176,7 @@ void showMemberRefusal(const MemberRefusal& refusal) {
 // told so if it passes the limit: GenerateMeshByType); false when the run
 // stops (the user told why).
 bool handDataOn(const std::vector<PointDataPlace>& places, const std::vector<MemberLine>& members, bool triangles) {
-    const MemberRefusal refusal = AddMemberLines(members);
+    const MemberRefusal refusal = AddMemberLines(members, &memberOfLine());
     if (refusal.member != 0) {
         showMemberRefusal(refusal);
         return false;
@@ -382,30 +425,12 @@ void FindSingularPoints() {
 }
 
 void GenerateMeshByType() {
-    const Declar& d = declar();
-    // An outline taken as it stands is checked before any net is made (the
-    // check sets the unit factor from the slab).
-    if (!d.RecalculateBoundaryFlag) CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
-    if (d.MeshType != 5) {
-        // A grid-based net, made to follow the size field. A stopped
-        // generation is not refined: its net is never taken. A net past
-        // the limit where the fixed points alone, joined by triangles off
-        // the grid, would pass it is told as their doing.
-        try {
-            GenerateGridBasedMesh();
-            if (!runStopped()) RefineMeshAdaptively();
-        } catch (const rt::RuntimeError& error) {
-            if (error.number() != 6 || !denseData().beyond) throw;
-            throw rt::RuntimeError(6, denseDataText(190405));
-        }
-        return;
+    try {
+        generateByType();
+    } catch (const rt::RuntimeError& error) {
+        rethrowNamingMember(error);
+        throw;
     }
-    // A triangulation, then the smoothing (25 passes) and the boundary front
-    // points as asked. Both set the run state to 0 when they start, so they
-    // follow only a generation that did not stop the run: a stopped
-    // generation's net is never taken.
-    GenerateDelaunayMesh();
-    RunTriangulationFollowUps();
 }
 
 void RunTriangulationFollowUps() {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -178,10 +181,84 @@ bool onBorder(const std::vector<Side>& sides, double x, double y) {
     return false;
 }
 
+
+// The two numbers of the first "(x, y)" from `from` on in a generator's
+// message, as it wrote them; false when there is none.
+bool placeIn(const std::string& text, std::size_t from, std::string& x, std::string& y) {
+    const std::size_t open = text.find('(', from);
+    const std::size_t close = open == std::string::npos ? open : text.find(')', open);
+    if (close == std::string::npos) return false;
+    std::vector<std::string> numbers(1);
+    for (std::size_t k = open + 1; k < close; ++k) {
+        const char c = text[k];
+        const bool part = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == '+' ||
+                          (c == '-' && (numbers.back().empty() || numbers.back().back() == 'E'));
+        if (part) numbers.back() += c;
+        else if (!numbers.back().empty()) numbers.emplace_back();
+    }
+    if (numbers.back().empty()) numbers.pop_back();
+    if (numbers.size() != 2) return false;
+    x = numbers[0], y = numbers[1];
+    return true;
+}
+
+double distanceToLine(const BasDelaunay& m, std::size_t k, double px, double py) {
+    const double ax = m.MeshLineStart[k].X, ay = m.MeshLineStart[k].Y, bx = m.MeshLineEnd[k].X, by = m.MeshLineEnd[k].Y;
+    const double length2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+    const double t = length2 > 0.0 ? std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (ax + t * (bx - ax)), py - (ay + t * (by - ay)));
+}
+
 }  // namespace
 
-MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
+std::string MemberNamedRefusal(const std::string& said, const std::vector<std::int16_t>& memberOfLine,
+                               const std::string& memberFile) {
+    if (std::none_of(memberOfLine.begin(), memberOfLine.end(), [](std::int16_t o) { return o != 0; })) return {};
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    const auto told = [&](std::int16_t member, std::int32_t number, const std::string& x, const std::string& y) {
+        return texts.GetText(rt::Variant(number), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(member)), rt::Variant("|2"),
+                                                   rt::Variant(memberFile), rt::Variant("|3"), rt::Variant(x), rt::Variant("|4"), rt::Variant(y)});
+    };
+    // A refusal's text up to where its second value stands.
+    const auto prefix = [&texts](std::int32_t number, std::size_t line) {
+        const std::string marked = texts.GetText(rt::Variant(number), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(line)),
+                                                                     rt::Variant("|2"), rt::Variant("\x01")});
+        return marked.substr(0, marked.find('\x01'));
+    };
+    std::string x, y;
+    // A line within the tolerance of the border, an opening or another line.
+    for (std::size_t k = 1; k < memberOfLine.size(); ++k)
+        for (const std::int32_t number : {quillon::TextNo(190240), quillon::TextNo(190241), quillon::TextNo(190242)}) {
+            const std::string start = prefix(number, k);
+            if (start.empty() || said.compare(0, start.size(), start) != 0) continue;
+            std::int16_t member = memberOfLine[k];
+            if (member == 0 && number == quillon::TextNo(190242)) {  // a line of the file along a member's
+                const auto other = static_cast<std::size_t>(std::strtol(said.c_str() + start.size(), nullptr, 10));
+                member = other < memberOfLine.size() ? memberOfLine[other] : 0;
+            }
+            // (The text may end at the bracket of the place.)
+            if (member != 0 && placeIn(said, start.size() - 1, x, y)) return told(member, quillon::TextNo(190401), x, y);
+        }
+    // A line the grid-based net could not follow: the member whose line
+    // passes nearest the place, when no line of the file passes nearer.
+    const std::string followed = texts.GetText(rt::Variant(quillon::TextNo(190095)));
+    const std::size_t bracket = followed.find('(');
+    if (bracket == std::string::npos || said.compare(0, bracket, followed, 0, bracket) != 0 || !placeIn(said, bracket, x, y))
+        return {};
+    const BasDelaunay& m = basDelaunay();
+    const double px = std::strtod(x.c_str(), nullptr), py = std::strtod(y.c_str(), nullptr);
+    double nearest = std::numeric_limits<double>::infinity();
+    std::int16_t member = 0;
+    for (std::size_t k = 1; k < memberOfLine.size() && k < m.MeshLineStart.size() && k < m.MeshLineEnd.size(); ++k) {
+        const double distance = distanceToLine(m, k, px, py);
+        if (distance < nearest) nearest = distance, member = memberOfLine[k];
+    }
+    return member != 0 ? told(member, quillon::TextNo(190402), x, y) : std::string();
+}
+
+MemberRefusal AddMemberLines(const std::vector<MemberLine>& members, std::vector<std::int16_t>* memberOfLine) {
     BasDelaunay& m = basDelaunay();
+    if (memberOfLine) memberOfLine->assign(static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0)) + 1, 0);
     if (members.empty() || m.MeshOutlineCount < 1) return {};
     SetScaleFromSlabDescription();
     const double tol = CoincidenceTolerance();
@@ -196,8 +273,10 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
     m.MeshLineEnd.resize(m.MeshLineStart.size());
 
     const std::array<const std::vector<Side>*, 2> measured{&border, &lines};
-    const auto handed = [&m](MemberRefusal refusal) {
+    std::vector<std::int16_t> owners(m.MeshLineStart.size(), 0);
+    const auto handed = [&](MemberRefusal refusal) {
         m.MeshLineCount = checkedNetCount(static_cast<long long>(m.MeshLineStart.size()) - 1);
+        if (memberOfLine) *memberOfLine = owners;
         return refusal;
     };
     for (const MemberLine& member : members) {
@@ -281,6 +360,7 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members) {
             lines.push_back({px, py, qx, qy, tol});
             m.MeshLineStart.push_back({static_cast<float>(px), static_cast<float>(py)});
             m.MeshLineEnd.push_back({static_cast<float>(qx), static_cast<float>(qy)});
+            owners.push_back(member.member);
         }
     }
     return handed({});
@@ -353,23 +433,23 @@ MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
             const double tb = ux * (bx - member.x1) + uy * (by - member.y1);
             on.emplace_back(std::min(ta, tb), std::max(ta, tb));
         }
-        // A stretch within the border's band (a chord of an arc of the
-        // border) is left to the border's sides, as AddMemberLines leaves it.
-        const auto alongBorder = [&](double from, double to) {
-            for (double f : {0.25, 0.5, 0.75})
-                if (!besideArc(border, tol, member.x1 + ux * (from + (to - from) * f), member.y1 + uy * (from + (to - from) * f)))
-                    return false;
-            return true;
-        };
         on.emplace_back(length, length);
         std::sort(on.begin(), on.end());
         double reached = 0.0;
         for (const auto& [a, b] : on) {
-            if (a - reached > tol && !alongBorder(reached, std::min(a, length))) break;
+            if (a - reached > tol) {
+                // A gap along an arc of the border: a chord of it that
+                // AddMemberLines left to the arc, which the net divided.
+                bool chord = true;
+                for (double f : {0.25, 0.5, 0.75}) {
+                    const double t = reached + (a - reached) * f;
+                    chord = chord && besideArc(border, tol, member.x1 + ux * t, member.y1 + uy * t);
+                }
+                return {member.member, quillon::TextNo(chord ? 190407 : 190402), member.x1 + ux * reached,
+                        member.y1 + uy * reached};
+            }
             reached = std::max(reached, b);
         }
-        if (length - reached > tol)
-            return {member.member, quillon::TextNo(190402), member.x1 + ux * reached, member.y1 + uy * reached};
     }
     return {};
 }

@@ -53,15 +53,29 @@ struct MemberRefusal {
 // and the lines handed so far stay. The
 // outline file is not changed. Needs the meshers' outline, openings and
 // lines set; sets the unit factor from the slab description.
-MemberRefusal AddMemberLines(const std::vector<MemberLine>& members);
+// memberOfLine, when given, receives per meshers' line 1..MeshLineCount
+// the member it was handed for (0 for a line of the outline file).
+MemberRefusal AddMemberLines(const std::vector<MemberLine>& members, std::vector<std::int16_t>* memberOfLine = nullptr);
+
+// The refusal `said` of a generator (error 5) told of the member whose
+// line it refuses, or empty: a line within the coincidence tolerance of
+// the outline, an opening or another line (texts 190240 to 190242, either
+// line a member's) becomes text 190401, a line the grid-based net could
+// not follow (190095) text 190402 of the member whose line passes nearest
+// its place (unless a line of the outline file passes nearer), each with
+// the place the generator gave. memberOfLine as AddMemberLines gives it,
+// with the meshers' lines as they were handed; memberFile the .GL1 as
+// messages show it.
+std::string MemberNamedRefusal(const std::string& said, const std::vector<std::int16_t>& memberOfLine,
+                               const std::string& memberFile);
 
 // The first member (in the order given) that the meshers' net does not
 // follow over its whole length: stretches of it that no side of the net
 // lies on (as .GL2 finds such sides: the point-list routines' relation 2)
-// longer than the coincidence tolerance (a stretch within the band of an
-// arc of the border excepted, as AddMemberLines leaves it); the refusal
-// names the member, its text and the place where the first such stretch
-// begins. Member 0 when every member is followed.
+// longer than the coincidence tolerance; the refusal names the member, its
+// text (one of its own for a stretch within the band of an arc of the
+// border, a chord AddMemberLines left to the arc) and the place where the
+// first such stretch begins. Member 0 when every member is followed.
 MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members);
 
 // How many nodes of the meshers' net stand at one of the places (within

@@ -23,7 +23,9 @@
 #include "orvelo/project/node_locator.h"
 #include "orvelo/project/point_data.h"
 #include "orvelo/project/transfer.h"
+#include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/wizard/mesh_generation.h"
+#include "orvelo/wizard/pinned_points.h"
 
 namespace {
 
@@ -371,6 +373,30 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         EXPECT_EQ(prompts().back(), text(c.text, {"|1", 1, "|2", folder.path(name + "/RAFT.GL1"), "|3", c.x, "|4", c.y}));
         EXPECT_EQ(d.NodeCount, 116);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A generator's refusal of a line handed for a member names the member and
+// keeps the generator's place; a refusal of the outline file's own line
+// (or a place nearest it) stays as it is.
+TEST_F(WizardTest, GeneratorRefusalsOfAMembersLineNameTheMember) {
+    orvelo::BasDelaunay& m = orvelo::basDelaunay();
+    m.MeshLineStart = {{}, {0, 0}, {1, 1}, {5, 0}};
+    m.MeshLineEnd = {{}, {4, 0}, {3, 3}, {5, 4}};
+    const std::vector<std::int16_t> owners{0, 0, 7, 9};  // line 1 the file's
+    const auto named = [&owners](const std::string& said) { return orvelo::MemberNamedRefusal(said, owners, "F.GL1"); };
+    const auto member = [](int number, int k, const char* x, const char* y) {
+        return text(number, {"|1", k, "|2", "F.GL1", "|3", x, "|4", y});
+    };
+    EXPECT_EQ(named(text(190240, {"|1", 2, "|2", "11.31", "|3", "0.4325"})), member(190401, 7, "11.31", "0.4325"));
+    EXPECT_EQ(named(text(190241, {"|1", 3, "|2", 1, "|3", "-2", "|4", "1E-05"})), member(190401, 9, "-2", "1E-05"));
+    EXPECT_EQ(named(text(190242, {"|1", 1, "|2", 3, "|3", "5", "|4", "2"})), member(190401, 9, "5", "2"));
+    EXPECT_EQ(named(text(190095, {"|1", "5.1", "|2", "2"})), member(190402, 9, "5.1", "2"));
+    EXPECT_EQ(named(text(190240, {"|1", 1, "|2", "2", "|3", "0"})), "");
+    EXPECT_EQ(named(text(190095, {"|1", "2", "|2", "0.1"})), "");
 }
 
 }  // namespace
