@@ -28,6 +28,8 @@ namespace {
 struct Side {
     double x1, y1, x2, y2;
     double band;  // how near to it a place counts as on the border
+    bool arc = false;  // a chord of the stepping of an arc about (cx, cy) of radius r
+    double cx = 0.0, cy = 0.0, r = 0.0;
 };
 
 // The sides of the outline's and the openings' pieces as the input checks
@@ -41,9 +43,10 @@ std::vector<Side> borderSides(const BasDelaunay& m, double tol) {
         AppendPiecePoints(piece, points);
         points.emplace_back(piece.X2, piece.Y2);
         const double r = std::hypot(double(piece.X1) - piece.XC, double(piece.Y1) - piece.YC);
-        const double band = tol + (piece.IsArc && r < 10000.0 ? 0.001 * r : 0.0);
+        const bool arc = piece.IsArc && r < 10000.0;
+        const double band = tol + (arc ? 0.001 * r : 0.0);
         for (std::size_t k = 1; k < points.size(); ++k)
-            sides.push_back({points[k - 1].first, points[k - 1].second, points[k].first, points[k].second, band});
+            sides.push_back({points[k - 1].first, points[k - 1].second, points[k].first, points[k].second, band, arc, piece.XC, piece.YC, r});
     };
     for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOutlineCount, 0)); ++k)
         add(m.MeshOutline[k]);
@@ -166,11 +169,16 @@ bool crossingAt(double px, double py, double qx, double qy, const Side& s, doubl
     return true;
 }
 
-// Whether a place lies within the band of an arc of the border (wider than
-// the tolerance by the arc's stepping).
-bool besideArc(const std::vector<Side>& sides, double tol, double x, double y) {
-    for (const Side& s : sides)
-        if (s.band > tol && distanceToSide(s, x, y) < s.band) return true;
+// Whether p-q is a chord of the border: both ends on arcs (within their
+// band) of one circle.
+bool chordOfArc(const std::vector<Side>& sides, double tol, double px, double py, double qx, double qy) {
+    for (const Side& a : sides) {
+        if (!a.arc || !(distanceToSide(a, px, py) < a.band)) continue;
+        for (const Side& b : sides)
+            if (b.arc && distanceToSide(b, qx, qy) < b.band && std::fabs(a.cx - b.cx) < tol && std::fabs(a.cy - b.cy) < tol &&
+                std::fabs(a.r - b.r) < tol)
+                return true;
+    }
     return false;
 }
 
@@ -313,11 +321,10 @@ MemberRefusal AddMemberLines(const std::vector<MemberLine>& members, std::vector
             double px = 0.0, py = 0.0, qx = 0.0, qy = 0.0;
             at(a, px, py);
             at(b, qx, qy);
-            // A part within the border's band all along (a chord of an
-            // arc of the border) is followed by the border's own sides.
-            bool chord = true;
-            for (double f : {0.25, 0.5, 0.75}) chord = chord && besideArc(border, tol, px + (qx - px) * f, py + (qy - py) * f);
-            if (chord) continue;
+            // A chord of an arc of the border is left to the arc: the net
+            // follows it where the arc's division has no node between its
+            // ends (UnfollowedMember tells it where it has).
+            if (chordOfArc(border, tol, px, py, qx, qy)) continue;
             // Inside the slab between every place where it meets the border.
             std::vector<double> cuts{0.0, b - a};
             for (const Side& s : border) {
@@ -438,15 +445,12 @@ MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
         double reached = 0.0;
         for (const auto& [a, b] : on) {
             if (a - reached > tol) {
-                // A gap along an arc of the border: a chord of it that
-                // AddMemberLines left to the arc, which the net divided.
-                bool chord = true;
-                for (double f : {0.25, 0.5, 0.75}) {
-                    const double t = reached + (a - reached) * f;
-                    chord = chord && besideArc(border, tol, member.x1 + ux * t, member.y1 + uy * t);
-                }
-                return {member.member, quillon::TextNo(chord ? 190407 : 190402), member.x1 + ux * reached,
-                        member.y1 + uy * reached};
+                // A gap between two points of an arc of the border: a
+                // chord of it that AddMemberLines left to the arc, which the
+                // net divided.
+                const double gx = member.x1 + ux * reached, gy = member.y1 + uy * reached;
+                const double hx = member.x1 + ux * std::min(a, length), hy = member.y1 + uy * std::min(a, length);
+                return {member.member, quillon::TextNo(chordOfArc(border, tol, gx, gy, hx, hy) ? 190407 : 190402), gx, gy};
             }
             reached = std::max(reached, b);
         }

@@ -40,8 +40,8 @@ struct MemberRefusal {
 // sides along each: the parts of a member that lie along a side of the
 // outline or of an opening, along a line of the outline file or along a
 // member handed before (both ends of that side within the coincidence
-// tolerance of the member's line) are left to it, and so is a part that
-// stays within the stepping band of an arc of the border (a chord); every
+// tolerance of the member's line) are left to it, and so is a part whose
+// two ends lie on arcs of one circle of the border (a chord of it); every
 // other part becomes a line, which the generators split where it crosses
 // a line, a member or the border and where a fixed point lies on it. A
 // member shorter than the tolerance is passed over. A part that leaves the
@@ -73,8 +73,8 @@ std::string MemberNamedRefusal(const std::string& said, const std::vector<std::i
 // follow over its whole length: stretches of it that no side of the net
 // lies on (as .GL2 finds such sides: the point-list routines' relation 2)
 // longer than the coincidence tolerance; the refusal names the member, its
-// text (one of its own for a stretch within the band of an arc of the
-// border, a chord AddMemberLines left to the arc) and the place where the
+// text (one of its own for a stretch between two points of arcs of one
+// circle of the border, a chord AddMemberLines left to the arc) and the place where the
 // first such stretch begins. Member 0 when every member is followed.
 MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members);
 

@@ -331,11 +331,12 @@ TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
     }
 }
 
-// A member the new net cannot follow stops the run before a net is made,
-// naming the member, its file and the place: one across the opening (where
-// it leaves the slab), one 5 cm off the border at its far end (the middle
-// of its stretch within the tolerance) and one passing 2 mm beside the end
-// of another member.
+// A member the new net cannot follow stops the run before anything is
+// written, naming the member, its file and the place: one across the
+// opening (where it leaves the slab), one 5 cm off the border at its far
+// end (the middle of its stretch within the tolerance), one passing 2 mm
+// beside the end of another member, and a chord of a round opening that
+// the new net divides between the member's ends.
 TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
     struct Case {
         float x1, y1, x2, y2;  // member 1 between old nodes
@@ -345,10 +346,10 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         const char* y;
     };
     for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4", "4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444", "0.0018500001"},
-                          Case{0, 0, 12, 4, 0.0f, 190406, "6", "2.002"}}) {
+                          Case{0, 0, 12, 4, 0.0f, 190406, "6", "2.002"}, Case{4, 4, 5, 3, 0.0f, 190407, "4", "4"}}) {
         SCOPED_TRACE(c.text);
         const std::string name = "raft" + std::to_string(c.text);
-        openSample(1.0f, name);
+        openSample(c.text == 190407 ? 0.25f : 1.0f, name);  // (at r = 1 the arc's one chord is the member)
         const std::size_t shown = prompts().size();
         orvelo::Declar& d = declar();
         const auto node = [&d](float x, float y) {
@@ -360,6 +361,11 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         orvelo::BasData& b = orvelo::basData();
         b.MemberStartNode[1] = node(c.x1, c.y1), b.MemberEndNode[1] = node(c.x2, c.y2);
         d.SourceNet.NodeY[b.MemberEndNode[1]] += c.shiftY;
+        if (c.text == 190407) {  // the opening a circle of radius 1 through (4, 4) and (5, 3)
+            d.OpeningPieceCount = {0, 4};
+            d.OpeningPieces = {{}, {{}, orvelo::arcPiece(6, 4, 5, 5, 5, 4, true), orvelo::arcPiece(5, 5, 4, 4, 5, 4, true),
+                                    orvelo::arcPiece(4, 4, 5, 3, 5, 4, true), orvelo::arcPiece(5, 3, 6, 4, 5, 4, true)}};
+        }
         if (c.text == 190406) {  // a second member ends beside the first
             b.MemberCount = 2, b.MemberPropertySet.push_back(1);
             b.MemberStartNode.push_back(node(6, 1)), b.MemberEndNode.push_back(node(6, 2));
