@@ -32,10 +32,11 @@ int cornersOf(const NetElement& element) {
 
 int nextCorner(int k, int count) { return k + 1 > count ? 1 : k + 1; }
 
-// The rows 1..count of a list of `size` entries that exist (a count below
-// zero, read unsigned, takes them all).
+// The text of a number from the text tables.
 std::string textOf(std::int32_t number) { return LanguageTexts().GetText(rt::Variant(number)); }
 
+// The rows 1..count of a list of `size` entries that exist (a count below
+// zero, read unsigned, takes them all).
 std::size_t rowsListed(std::int16_t count, std::size_t size) {
     return size == 0 ? 0 : std::min(static_cast<std::size_t>(count), size - 1);
 }
