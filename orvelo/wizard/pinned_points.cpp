@@ -217,6 +217,62 @@ double distanceToLine(const BasDelaunay& m, std::size_t k, double px, double py)
     return std::hypot(px - (ax + t * (bx - ax)), py - (ay + t * (by - ay)));
 }
 
+using NodePair = std::pair<std::int16_t, std::int16_t>;
+
+// The sides of the meshers' net by square cells over its nodes' extent:
+// the sides that may lie on a segment are found in the cells along it.
+class SideCells {
+public:
+    SideCells(const BasDelaunay& m, const std::vector<NodePair>& sides) : seen_(sides.size(), 0) {
+        for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) {
+            x0_ = std::min(x0_, double(m.MeshNodeX[n])), y0_ = std::min(y0_, double(m.MeshNodeY[n]));
+            x1_ = std::max(x1_, double(m.MeshNodeX[n])), y1_ = std::max(y1_, double(m.MeshNodeY[n]));
+        }
+        const double extent = std::max(x1_ - x0_, y1_ - y0_);
+        cell_ = extent > 0.0 && std::isfinite(extent) ? extent / 128.0 : 1.0;
+        nx_ = index(x1_, x0_) + 1, ny_ = index(y1_, y0_) + 1;
+        cells_.assign(nx_ * ny_, {});
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            const double ax = m.MeshNodeX[sides[i].first], ay = m.MeshNodeY[sides[i].first];
+            const double bx = m.MeshNodeX[sides[i].second], by = m.MeshNodeY[sides[i].second];
+            for (std::size_t ix = index(std::min(ax, bx), x0_); ix <= index(std::max(ax, bx), x0_); ++ix)
+                for (std::size_t iy = index(std::min(ay, by), y0_); iy <= index(std::max(ay, by), y0_); ++iy)
+                    cells_[ix + nx_ * iy].push_back(i);
+        }
+    }
+
+    // f(side index) once for each side in the cells within one cell of the
+    // segment p-q.
+    template <class F>
+    void along(double px, double py, double qx, double qy, F&& f) {
+        ++stamp_;
+        const double length = std::hypot(qx - px, qy - py);
+        const auto steps = static_cast<std::size_t>(std::ceil(length / (cell_ / 2.0)));
+        for (std::size_t k = 0; k <= steps; ++k) {
+            const double t = steps == 0 ? 0.0 : double(k) / double(steps);
+            const std::size_t cx = index(px + (qx - px) * t, x0_), cy = index(py + (qy - py) * t, y0_);
+            for (std::size_t ix = cx == 0 ? 0 : cx - 1; ix <= cx + 1 && ix < nx_; ++ix)
+                for (std::size_t iy = cy == 0 ? 0 : cy - 1; iy <= cy + 1 && iy < ny_; ++iy)
+                    for (const std::size_t i : cells_[ix + nx_ * iy])
+                        if (seen_[i] != stamp_) seen_[i] = stamp_, f(i);
+        }
+    }
+
+private:
+    std::size_t index(double v, double low) const {
+        const double i = std::floor((v - low) / cell_);
+        return i > 0.0 && std::isfinite(i) ? static_cast<std::size_t>(std::min(i, 1e6)) : 0;
+    }
+
+    double x0_ = std::numeric_limits<double>::infinity(), y0_ = x0_;
+    double x1_ = -std::numeric_limits<double>::infinity(), y1_ = x1_;
+    double cell_ = 1.0;
+    std::size_t nx_ = 1, ny_ = 1;
+    std::vector<std::vector<std::size_t>> cells_;
+    std::vector<std::uint32_t> seen_;
+    std::uint32_t stamp_ = 0;
+};
+
 }  // namespace
 
 std::string MemberNamedRefusal(const std::string& said, const std::vector<std::int16_t>& memberOfLine,
@@ -403,43 +459,41 @@ MemberRefusal UnfollowedMember(const std::vector<MemberLine>& members) {
     if (members.empty() || m.MeshNodeCount < 1) return {};
     const double tol = CoincidenceTolerance();
     // The sides of the net, each once.
-    std::vector<std::pair<std::int16_t, std::int16_t>> sides;
+    std::vector<NodePair> sides;
+    const auto nodeOf = [&m](std::int16_t n) {
+        return n >= 1 && n <= m.MeshNodeCount && static_cast<std::size_t>(n) < m.MeshNodeX.size() &&
+               static_cast<std::size_t>(n) < m.MeshNodeY.size();
+    };
     for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount) && e < m.MeshElementList.size(); ++e) {
         const NetElement& element = m.MeshElementList[e];
         for (int k = 1; k <= element.CornerCount && k <= 4; ++k) {
             const std::int16_t a = element.Node[static_cast<std::size_t>(k)];
             const std::int16_t b = element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)];
-            sides.emplace_back(std::min(a, b), std::max(a, b));
+            if (nodeOf(a) && nodeOf(b)) sides.emplace_back(std::min(a, b), std::max(a, b));
         }
     }
     std::sort(sides.begin(), sides.end());
     sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
-    const auto nodeOf = [&m](std::int16_t n) { return n >= 1 && n <= m.MeshNodeCount; };
+    SideCells cells(m, sides);
     const drovik::ClsPointListTools& tools = PointListTools();
     const std::vector<Side> border = borderSides(m, tol);
     for (const MemberLine& member : members) {
         const double length = std::hypot(double(member.x2) - member.x1, double(member.y2) - member.y1);
         if (!(length > tol)) continue;
         const double ux = (double(member.x2) - member.x1) / length, uy = (double(member.y2) - member.y1) / length;
-        const float xLow = std::min(member.x1, member.x2) - static_cast<float>(tol);
-        const float xHigh = std::max(member.x1, member.x2) + static_cast<float>(tol);
-        const float yLow = std::min(member.y1, member.y2) - static_cast<float>(tol);
-        const float yHigh = std::max(member.y1, member.y2) + static_cast<float>(tol);
         std::vector<std::pair<double, double>> on;
-        for (const auto& [a, b] : sides) {
-            if (!nodeOf(a) || !nodeOf(b)) continue;
+        cells.along(member.x1, member.y1, member.x2, member.y2, [&](std::size_t i) {
+            const auto [a, b] = sides[i];
             const float ax = m.MeshNodeX[a], ay = m.MeshNodeY[a], bx = m.MeshNodeX[b], by = m.MeshNodeY[b];
-            if (std::max(ax, bx) < xLow || std::min(ax, bx) > xHigh || std::max(ay, by) < yLow || std::min(ay, by) > yHigh)
-                continue;
             // A side of the net on the member as .GL2 finds it.
             std::int16_t code = 0;
             float first = 0.0f, second = 0.0f;
             tools.SegmentRelation(member.x1, member.y1, member.x2, member.y2, ax, ay, bx, by, code, first, second);
-            if (code != 2) continue;
+            if (code != 2) return;
             const double ta = ux * (ax - member.x1) + uy * (ay - member.y1);
             const double tb = ux * (bx - member.x1) + uy * (by - member.y1);
             on.emplace_back(std::min(ta, tb), std::max(ta, tb));
-        }
+        });
         on.emplace_back(length, length);
         std::sort(on.begin(), on.end());
         double reached = 0.0;
