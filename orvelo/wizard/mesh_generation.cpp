@@ -316,7 +316,9 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         std::vector<PointDataPlace> places;
         std::vector<MemberLine> members;
         heldNetNote().clear();
+        // (What this run hands on for its operation 0 only.)
         denseData() = DenseData{};
+        memberOfLine().clear();
         if (d.SourceNetLoaded) {
             if (!ReadPointDataPlaces(d.SourceNet, places, &members)) {
                 stopRun();
@@ -330,6 +332,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         }
 
         RunWaitOperation(OpGenerateMesh);
+        denseData() = DenseData{};
+        memberOfLine().clear();
         if (!runStopped() && m.MeshElementCount > 0 && m.MeshNodeCount > 0) {
             const MemberRefusal unfollowed = UnfollowedMember(members);
             if (unfollowed.member != 0) {
@@ -367,6 +371,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answers is a fault of a test
     } catch (const std::exception&) {
+        denseData() = DenseData{};
+        memberOfLine().clear();
         HandleError();
         stopRun();
         operationRunner().CurrentOperation.reset();
