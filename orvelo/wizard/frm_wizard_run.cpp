@@ -156,6 +156,10 @@ void frmWizard::RunRefinement() {
     if (!angleNote.empty()) closing = angleNote + "\n" + closing;
     // Point data whose places lay outside the new slab stand at the nearest node.
     if (const std::string outside = PinnedOutsideNote(); !outside.empty()) closing = outside + "\n" + closing;
+    // A net that point data held where the size field asked for a coarser
+    // one is told with the count of the nodes that held it.
+    const std::string heldNote = TakeHeldNetNote();
+    if (!heldNote.empty()) closing = heldNote + "\n" + closing;
     if (!lossNote.empty()) closing = lossNote + "\n\n" + closing;
     const std::int16_t answer = forms::MsgBox(closing,
                                               forms::vbYesNo | forms::vbQuestion | texts.MessageBoxFlags(),

@@ -20,10 +20,12 @@ std::int16_t generate(orvelo::Declar& d) {
                                  d.SinglePointCount, d.SinglePoints, "[m]", 1.0, "");
 }
 
-// The sample's outline cut back to x <= 10 after opening: the data beyond it are counted.
+// The sample's outline cut back to x <= 10 after opening: the data beyond it
+// are counted (without its member, which would then run outside the slab).
 TEST_F(WizardTest, PlacesOfPointDataOutsideTheNewSlabAreCounted) {
     orvelo::Declar& d = orvelo::declar();
     d.ProjectPath = copySample(), d.DataDir = folder.path("raft/"), d.ProjectName = "RAFT";
+    std::filesystem::remove(folder.path("raft/RAFT.GL1"));
     orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
     std::vector<orvelo::PointDataPlace> places;
     ASSERT_TRUE(orvelo::ReadPointDataPlaces(d.SourceNet, places));
@@ -44,7 +46,7 @@ TEST_F(WizardTest, ASmallAngleAtCloseDataNamesThem) {
     using Place = orvelo::PointDataPlace;
     const auto springs = orvelo::TransferKind::Springs;
     const std::vector<std::vector<Place>> layouts = {
-        {{springs, 5.3f, 3.996f}}, {{springs, 2.3f, 7.3f}, {springs, 2.304f, 7.3f}}, {{springs, 2.5f, 2.5f}}};
+        {{springs, 5.3f, 3.996f, ""}}, {{springs, 2.3f, 7.3f, ""}, {springs, 2.304f, 7.3f, ""}}, {{springs, 2.5f, 2.5f, ""}}};
     for (const std::int16_t type : {5, 3})
         for (std::size_t layout = 0; layout < 3; ++layout) {
             SCOPED_TRACE("type " + std::to_string(type) + ", layout " + std::to_string(layout));
