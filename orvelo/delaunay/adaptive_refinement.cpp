@@ -112,7 +112,7 @@ float sideLength(const BasDelaunay& m, std::int16_t a, std::int16_t b) {
 void checkNodeNumber(const BasDelaunay& m, std::int16_t n) {
     if (n < 1 || n > m.MeshNodeCount || static_cast<std::size_t>(n) >= m.MeshNodeX.size() ||
         static_cast<std::size_t>(n) >= m.MeshNodeY.size())
-        rt::raise(9, "An element of the net names a node that does not exist.");
+        RaiseGeneratorFault();
 }
 
 // Corner positions of one side of a triangle: b where it starts, i where it
@@ -192,7 +192,7 @@ std::int32_t quadrilateralWithSide(const BasDelaunay& m, std::int16_t a, std::in
 }
 
 void appendElement(BasDelaunay& m, const NetElement& element) {
-    if (m.MeshElementCount >= kMaxNetCount) rt::raise(6, "The net would have more than 32767 elements.");
+    if (m.MeshElementCount >= kMaxNetCount) RaiseText(6, quillon::TextNo(190541));
     ++m.MeshElementCount;
     m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
     m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
@@ -645,10 +645,7 @@ void abandonRun() { RunControl().RunState(static_cast<std::int16_t>(halvex::Exit
 void CheckNetIsWhole() {
     const quillon::ClsLanguageText& texts = LanguageTexts();
     CheckNetIsWhole([&texts](double x, double y, std::int32_t fault) {
-        rt::raise(5, texts.GetText(quillon::TextNo(190091),
-                                   {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(x))),
-                                    rt::Variant("|2"), rt::Variant(rt::formatSingle(static_cast<float>(y))),
-                                    rt::Variant("|3"), rt::Variant(texts.GetText(quillon::TextNo(fault)))}));
+        RaiseText(5, quillon::TextNo(190091), {rt::Variant(MessagePlace(x, y, 7)), rt::Variant(texts.GetText(quillon::TextNo(fault)))});
     });
 }
 
@@ -808,12 +805,12 @@ void SplitElementEdge(std::int16_t element, std::int16_t b, std::int16_t i, std:
     BasDelaunay& m = basDelaunay();
     if (element < 1 || element > m.MeshElementCount || static_cast<std::size_t>(element) >= m.MeshElementList.size() ||
         m.MeshElementList[static_cast<std::size_t>(element)].CornerCount != 3)
-        rt::raise(9, "Only a triangle of the net can have a side split.");
+        RaiseGeneratorFault();
     const std::array<std::int16_t, 3> positions{b, i, o};
     for (const std::int16_t p : positions)
-        if (p < 1 || p > 3) rt::raise(9, "A triangle's corners are numbered 1 to 3.");
+        if (p < 1 || p > 3) RaiseGeneratorFault();
     if (b == i || b == o || i == o || i != b % 3 + 1)
-        rt::raise(9, "The corners of a split side must follow each other in the triangle.");
+        RaiseGeneratorFault();
 
     NetElement& e = m.MeshElementList[static_cast<std::size_t>(element)];
     const auto bb = static_cast<std::size_t>(b);
@@ -830,7 +827,7 @@ void SplitElementEdge(std::int16_t element, std::int16_t b, std::int16_t i, std:
         midpoint = found->second;
     else
         midpoint = AddMeshNode(x, y, 0);
-    if (m.MeshElementCount >= kMaxNetCount) rt::raise(6, "The net would have more than 32767 elements.");
+    if (m.MeshElementCount >= kMaxNetCount) RaiseText(6, quillon::TextNo(190541));
 
     SideIndex* index = activeSideIndex();
     if (index != nullptr) index->removeTriangle(m, element);

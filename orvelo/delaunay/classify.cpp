@@ -10,6 +10,7 @@
 #include "orvelo/delaunay/links.h"
 #include "orvelo/delaunay/predicates.h"
 #include "orvelo/delaunay/progress.h"
+#include "orvelo/project/services.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -121,7 +122,7 @@ bool splitRowAtNode(BasDelaunay& m, std::int32_t i, ElementsAtNodes& atNodes) {
             }
         }
     if (found == sideElement) return false;
-    if (m.BoundaryEdgeCount >= kMaxNetCount) rt::raise(6, "The list of boundary sides would pass 32767 rows.");
+    if (m.BoundaryEdgeCount >= kMaxNetCount) RaiseText(6, quillon::TextNo(190253));
     const std::int16_t other = sharedNode == a ? b : a;
     ++m.BoundaryEdgeCount;
     m.BoundaryEdges.resize(static_cast<std::size_t>(m.BoundaryEdgeCount) + 1);

@@ -12,6 +12,7 @@
 #include "orvelo/delaunay/predicates.h"
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/project/services.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -316,7 +317,7 @@ bool lockIfElementSide(BasDelaunay& m, std::int16_t a, std::int16_t b) {
 }
 
 void appendRow(EdgeList& edges, std::int16_t& edgeCount, std::int16_t first, std::int16_t second) {
-    if (edgeCount >= kMaxNetCount) rt::raise(6, "The list of constraint sides would pass 32767 rows.");
+    if (edgeCount >= kMaxNetCount) RaiseText(6, quillon::TextNo(190253));
     ++edgeCount;
     edges.resize(static_cast<std::size_t>(edgeCount) + 1);
     edges[static_cast<std::size_t>(edgeCount)] = {first, second};

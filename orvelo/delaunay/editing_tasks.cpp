@@ -25,7 +25,7 @@ bool inWindow(const BasDelaunay& m, float x, float y) {
 }
 
 bool nodeInWindow(const BasDelaunay& m, std::int16_t n) {
-    if (n < 1 || n > m.MeshNodeCount) rt::raise(9, "An element of the net names a node that does not exist.");
+    if (n < 1 || n > m.MeshNodeCount) RaiseGeneratorFault();
     return inWindow(m, m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]);
 }
 
@@ -37,9 +37,9 @@ void removeLastNode(BasDelaunay& m) {
 
 // The number of pieces a constraint side of this length is divided into.
 std::int32_t piecesOf(double length, float size) {
-    if (size == 0.0f) rt::raise(11, "The target element size is 0: the constraint sides cannot be divided.");
+    if (size == 0.0f) RaiseText(11, quillon::TextNo(190543));
     const double pieces = std::floor(length / static_cast<double>(size) + 0.5);
-    if (!(pieces < static_cast<double>(kMaxNetCount))) rt::raise(6, "A constraint side would be divided into more than 32767 pieces.");
+    if (!(pieces < static_cast<double>(kMaxNetCount))) RaiseText(6, quillon::TextNo(190542));
     return pieces < 1.0 ? 1 : static_cast<std::int32_t>(pieces);
 }
 
@@ -82,7 +82,7 @@ void divideConstraintSides(BasDelaunay& m) {
                     at = near;
             }
             if (at == 0) continue;
-            if (m.ConstraintEdgeCount >= kMaxNetCount) rt::raise(6, "The list of constraint sides would pass 32767 rows.");
+            if (m.ConstraintEdgeCount >= kMaxNetCount) RaiseText(6, quillon::TextNo(190253));
             ++m.ConstraintEdgeCount;
             m.ConstraintEdges.resize(static_cast<std::size_t>(m.ConstraintEdgeCount) + 1);
             m.ConstraintEdges[static_cast<std::size_t>(m.ConstraintEdgeCount)] = {at, side[1]};
@@ -137,7 +137,7 @@ void restoreFlags(BasDelaunay& m) {
 
 void AddNodeTask() {
     BasDelaunay& m = basDelaunay();
-    if (m.MeshNodeX.empty() || m.MeshNodeY.empty()) rt::raise(9, "The net has no scratch entry for the new node.");
+    if (m.MeshNodeX.empty() || m.MeshNodeY.empty()) RaiseGeneratorFault();
     AppendNode(m.MeshNodeX[0], m.MeshNodeY[0]);
     RunControl().RunState(0);
     mesher::ShowStatusText(quillon::TextNo(100032));

@@ -5,6 +5,7 @@
 #include "halvex/interface/enums.h"
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/predicates.h"
+#include "orvelo/project/services.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -121,11 +122,11 @@ std::vector<bool> NodesHeldByFlags(const BasDelaunay& m) {
     std::vector<bool> held(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        if (t.CornerCount > 4) rt::raise(9, "An element of the net has more than four corners.");
+        if (t.CornerCount > 4) RaiseGeneratorFault();
         const int count = t.CornerCount;
         for (int k = 1; k <= count; ++k) {
             const std::int16_t j = t.Node[static_cast<std::size_t>(k)];
-            if (j < 1 || j > m.MeshNodeCount) rt::raise(9, "An element of the net names a node that does not exist.");
+            if (j < 1 || j > m.MeshNodeCount) RaiseGeneratorFault();
             const int before = k == 1 ? count : k - 1;
             if ((t.Flag[static_cast<std::size_t>(k)] & holdingCorner) != 0 ||
                 (t.Flag[static_cast<std::size_t>(before)] & holdingArrival) != 0)

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,13 +53,6 @@ private:
 
 std::string textOf(std::int32_t number, std::vector<rt::Variant> pairs = {}) {
     return LanguageTexts().GetText(rt::Variant(number), pairs);
-}
-
-// A place as the messages show it: each coordinate to four digits.
-std::string placeText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
 }
 
 // textNumber tells what the slab description lists (190254 outline pieces,
@@ -124,10 +116,9 @@ void checkLoopKeepsApart(const BasDelaunay& m, const std::vector<std::int16_t>& 
     const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
     if (twice == sorted.end()) return;
     const std::size_t n = static_cast<std::size_t>(*twice);
-    const rt::Variant x(placeText(m.MeshNodeX[n])), y(placeText(m.MeshNodeY[n]));
-    rt::raise(5, opening == 0 ? textOf(quillon::TextNo(190249), {rt::Variant("|1"), x, rt::Variant("|2"), y})
-                              : textOf(quillon::TextNo(190250), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(opening)),
-                                                                  rt::Variant("|2"), x, rt::Variant("|3"), y}));
+    const rt::Variant place(MessagePlace(m.MeshNodeX[n], m.MeshNodeY[n]));
+    if (opening == 0) RaiseText(5, quillon::TextNo(190249), {place});
+    RaiseText(5, quillon::TextNo(190250), {rt::Variant(static_cast<std::int32_t>(opening)), place});
 }
 
 struct Point2 {
@@ -288,11 +279,9 @@ void checkLinesKeepApart(const BasDelaunay& m, const std::vector<std::vector<Poi
     // what: 0 the slab outline, else the number of the opening (190241)
     // or of the other line (190242) it runs along.
     auto refuse = [&](std::size_t k, std::int32_t textNumber, std::size_t what, double x, double y) {
-        const rt::Variant line(static_cast<std::int32_t>(k)), atX(placeText(x)), atY(placeText(y));
-        if (textNumber == 190240)
-            rt::raise(5, textOf(quillon::TextNo(190240), {rt::Variant("|1"), line, rt::Variant("|2"), atX, rt::Variant("|3"), atY}));
-        rt::raise(5, textOf(quillon::TextNo(textNumber), {rt::Variant("|1"), line, rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(what)),
-                                                         rt::Variant("|3"), atX, rt::Variant("|4"), atY}));
+        const rt::Variant line(static_cast<std::int32_t>(k)), place(MessagePlace(x, y));
+        if (textNumber == 190240) RaiseText(5, quillon::TextNo(190240), {line, place});
+        RaiseText(5, quillon::TextNo(textNumber), {line, rt::Variant(static_cast<std::int32_t>(what)), place});
     };
     for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k) {
         const double ax = m.MeshLineStart[k].X, ay = m.MeshLineStart[k].Y;
@@ -348,11 +337,10 @@ std::vector<std::vector<Point2>> checkedLoops(const std::vector<OutlinePiece>& p
     for (std::size_t k = 1; k <= count && k < pieces.size(); ++k) {
         const OutlinePiece& piece = pieces[k];
         if (before != nullptr && !(CloserThan(piece.X1, before->X2, tol) && CloserThan(piece.Y1, before->Y2, tol))) {
-            const rt::Variant x1(before->X2), y1(before->Y2), x2(piece.X1), y2(piece.Y1);
-            rt::raise(5, s == 0 ? textOf(quillon::TextNo(190282), {rt::Variant("|1"), fileName, rt::Variant("|2"), x1, rt::Variant("|3"),
-                                                                    y1, rt::Variant("|4"), x2, rt::Variant("|5"), y2})
-                                : textOf(quillon::TextNo(190283), {rt::Variant("|1"), fileName, rt::Variant("|2"), opening, rt::Variant("|3"),
-                                                                    x1, rt::Variant("|4"), y1, rt::Variant("|5"), x2, rt::Variant("|6"), y2}));
+            // (To the digits of a Single: the two places differ by little.)
+            const rt::Variant ends(MessagePlace(before->X2, before->Y2, 7)), starts(MessagePlace(piece.X1, piece.Y1, 7));
+            if (s == 0) RaiseText(5, quillon::TextNo(190282), {fileName, ends, starts});
+            RaiseText(5, quillon::TextNo(190283), {fileName, opening, ends, starts});
         }
         // A short piece before a loop's first piece belongs to no loop.
         if (isShortPiece(piece, tol) && loops.back().empty()) continue;
@@ -364,22 +352,18 @@ std::vector<std::vector<Point2>> checkedLoops(const std::vector<OutlinePiece>& p
             loops.emplace_back();
             before = nullptr;
         } else if (k == count) {
-            const rt::Variant x(piece.X2), y(piece.Y2);
-            rt::raise(5, s == 0 ? textOf(quillon::TextNo(190280), {rt::Variant("|1"), fileName, rt::Variant("|2"), x, rt::Variant("|3"), y})
-                                : textOf(quillon::TextNo(190281), {rt::Variant("|1"), fileName, rt::Variant("|2"), opening,
-                                                                    rt::Variant("|3"), x, rt::Variant("|4"), y}));
+            const rt::Variant ends(MessagePlace(piece.X2, piece.Y2, 7));
+            if (s == 0) RaiseText(5, quillon::TextNo(190280), {fileName, ends});
+            RaiseText(5, quillon::TextNo(190281), {fileName, opening, ends});
         }
     }
     loops.pop_back();
     for (const auto& loop : loops) {
         Point2 where{};
         if (!loopMeetsItself(loop, tol, where)) continue;
-        char x[32], y[32];
-        std::snprintf(x, sizeof x, "%.4g", where.x);
-        std::snprintf(y, sizeof y, "%.4g", where.y);
-        rt::raise(5, s == 0 ? textOf(quillon::TextNo(190153), {rt::Variant("|1"), rt::Variant(x), rt::Variant("|2"), rt::Variant(y)})
-                            : textOf(quillon::TextNo(190154), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(s)),
-                                                                rt::Variant("|2"), rt::Variant(x), rt::Variant("|3"), rt::Variant(y)}));
+        const rt::Variant place(MessagePlace(where.x, where.y));
+        if (s == 0) RaiseText(5, quillon::TextNo(190153), {place});
+        RaiseText(5, quillon::TextNo(190154), {rt::Variant(static_cast<std::int32_t>(s)), place});
     }
     return loops;
 }
@@ -688,9 +672,8 @@ bool divideOpenings(BasDelaunay& m, const DivisionInput& input, SlabBorder& bord
         if (chain.empty()) {
             // Every piece shorter than the tolerance: the opening would
             // vanish from the net without a word.
-            rt::raise(5, textOf(quillon::TextNo(190247), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(s)), rt::Variant("|2"),
-                                                           rt::Variant(placeText(m.MeshOpenings[s][1].X1)), rt::Variant("|3"),
-                                                           rt::Variant(placeText(m.MeshOpenings[s][1].Y1))}));
+            RaiseText(5, quillon::TextNo(190247), {rt::Variant(static_cast<std::int32_t>(s)),
+                                                   rt::Variant(MessagePlace(m.MeshOpenings[s][1].X1, m.MeshOpenings[s][1].Y1))});
         }
         chain.push_back(AddMeshNode(m.MeshOpenings[s][pieces].X2, m.MeshOpenings[s][pieces].Y2, -1));
         appendChainRows(m.BoundaryEdges, m.BoundaryEdgeCount, chain, true);
@@ -819,8 +802,7 @@ bool recoverAndRefine(BasDelaunay& m) {
 void checkNetCoversSlab(const BasDelaunay& m, const ExpectedArea& expected) {
     const double area = netArea(m);
     if (!(std::fabs(area - expected.area) <= 1e-6 * expected.area + expected.rounding))
-        rt::raise(5, textOf(quillon::TextNo(190251), {rt::Variant("|1"), rt::Variant(std::to_string(area)), rt::Variant("|2"),
-                                                       rt::Variant(std::to_string(expected.area))}));
+        RaiseText(5, quillon::TextNo(190251), {rt::Variant(MessageNumber(area, 7)), rt::Variant(MessageNumber(expected.area, 7))});
 }
 
 // Keeps only the triangles inside the slab, in their order.

@@ -16,6 +16,7 @@
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/services.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -30,14 +31,14 @@ NetElement& elementOf(BasDelaunay& m, std::int32_t e) { return m.MeshElementList
 // net (the new last node, which no element has yet, left out).
 void requireNetOfTrianglesAndQuadrilaterals(const BasDelaunay& m) {
     if (m.MeshElementList.size() < static_cast<std::size_t>(m.MeshElementCount) + 1)
-        rt::raise(9, "The net holds fewer elements than its count says.");
+        RaiseGeneratorFault();
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& element = m.MeshElementList[static_cast<std::size_t>(e)];
         if (element.CornerCount != 3 && element.CornerCount != 4)
-            rt::raise(9, "The net holds an element that is neither a triangle nor a quadrilateral.");
+            RaiseGeneratorFault();
         for (int k = 1; k <= element.CornerCount; ++k) {
             const std::int16_t n = element.Node[static_cast<std::size_t>(k)];
-            if (n < 1 || n >= m.MeshNodeCount) rt::raise(9, "An element of the net names a node that does not exist.");
+            if (n < 1 || n >= m.MeshNodeCount) RaiseGeneratorFault();
         }
     }
 }
@@ -216,7 +217,7 @@ void Insertion::checkRowRoom() const {
             const auto& row = m_.ConstraintEdges[r];
             if ((row[0] == a && row[1] == b) || (row[0] == b && row[1] == a)) ++more;
         }
-    if (m_.ConstraintEdgeCount + more > kMaxNetCount) rt::raise(6, "The list of constraint sides would pass 32767 rows.");
+    if (m_.ConstraintEdgeCount + more > kMaxNetCount) RaiseText(6, quillon::TextNo(190253));
 }
 
 void Insertion::divideRows() {
@@ -598,7 +599,7 @@ PointInsertionResult InsertPoint(bool divideConstraintRows, InsertionLog* log) {
     if (d.MinAngle < 5.0f) d.MinAngle = 5.0f;
     const std::int16_t node = m.MeshNodeCount;
     if (node < 1 || m.MeshNodeX.size() <= static_cast<std::size_t>(node) || m.MeshNodeY.size() <= static_cast<std::size_t>(node))
-        rt::raise(9, "There is no new node to insert into the net.");
+        RaiseGeneratorFault();
 
     if (log != nullptr) {
         log->entries.clear();

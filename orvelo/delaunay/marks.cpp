@@ -26,7 +26,7 @@ std::uint64_t sideKey(std::int32_t a, std::int32_t b) {
 }
 
 int cornersOf(const NetElement& element) {
-    if (element.CornerCount > 4) rt::raise(9, "An element of the net has more than four corners.");
+    if (element.CornerCount > 4) RaiseGeneratorFault();
     return element.CornerCount;
 }
 

@@ -177,7 +177,7 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
                     std::int32_t& flag = elements[d].Flag[static_cast<std::size_t>(k)];
                     flag = (flag & ~(kInner | kRepeated)) | kOuter;
                 }
-            rt::raise(9, "An element of the net has more than four corners.");
+            RaiseGeneratorFault();
         }
         const NetElement& element = elements[e];
         auto at = static_cast<std::uint32_t>(e * 4);

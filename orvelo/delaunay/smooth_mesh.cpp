@@ -31,7 +31,7 @@ void showStatus(const std::string& text) {
 
 std::string text(std::int32_t number) { return LanguageTexts().GetText(rt::Variant(number)); }
 
-[[noreturn]] void tooManyCorners() { rt::raise(9, "An element of the net has more than four corners."); }
+[[noreturn]] void tooManyCorners() { RaiseGeneratorFault(); }
 
 inline int cornersOf(const NetElement& element) {
     if (element.CornerCount > 4) [[unlikely]] tooManyCorners();
@@ -309,7 +309,7 @@ void smooth(std::int16_t maxPasses, std::int64_t& underBefore) {
     const std::int32_t nodes = m.MeshNodeCount;
     if (m.MeshNodeX.size() <= static_cast<std::size_t>(nodes) || m.MeshNodeY.size() <= static_cast<std::size_t>(nodes) ||
         m.MeshElementList.size() <= static_cast<std::size_t>(m.MeshElementCount))
-        rt::raise(9, "The net holds fewer nodes or elements than its counts say.");
+        RaiseGeneratorFault();
     mesher::SetProgressMax(nodes);
     const Stars stars = starsOf(m);
     auto elementsAt = [&stars](std::size_t j) {

@@ -23,10 +23,7 @@ void RaiseGridSubscript(std::int32_t ix, std::int32_t iy) {
 }
 
 void RaiseGridText(std::int32_t number, std::int32_t text, std::initializer_list<rt::Variant> values) {
-    std::vector<rt::Variant> pairs;
-    std::int32_t k = 0;
-    for (const rt::Variant& value : values) pairs.insert(pairs.end(), {rt::Variant("|" + std::to_string(++k)), value});
-    rt::raise(number, LanguageTexts().GetText(text, pairs));
+    RaiseText(number, text, values);
 }
 
 BasGridBased& basGridBased() { return instance(); }

@@ -64,8 +64,7 @@ private:
 // Raises run-time error 9 for a grid index outside a table.
 [[noreturn]] void RaiseGridSubscript(std::int32_t ix, std::int32_t iy);
 
-// Raises run-time error `number` with text `text` of the text tables, its
-// placeholders |1, |2, ... taking `values` in order.
+// RaiseText (services.h) for the grid-based generator.
 [[noreturn]] void RaiseGridText(std::int32_t number, std::int32_t text, std::initializer_list<rt::Variant> values = {});
 
 template <typename T>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <utility>
@@ -108,11 +107,6 @@ bool loopCrossesItself(const std::vector<std::pair<double, double>>& loop, doubl
 // crossing, which its measure takes away): it is refused as the
 // triangulated net refuses it.
 void checkLoopsDoNotCross(const BasDelaunay& m, double tol) {
-    const auto place = [](double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.4g", value);
-        return rt::Variant(std::string(text));
-    };
     std::vector<std::pair<double, double>> loop;
     double x = 0.0, y = 0.0;
     std::size_t first = 1;
@@ -121,7 +115,7 @@ void checkLoopsDoNotCross(const BasDelaunay& m, double tol) {
         AppendPiecePoints(piece, loop);
         if (!(CloserThan(piece.X2, m.MeshOutline[first].X1, tol) && CloserThan(piece.Y2, m.MeshOutline[first].Y1, tol))) continue;
         if (loopCrossesItself(loop, x, y))
-            rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190153), {rt::Variant("|1"), place(x), rt::Variant("|2"), place(y)}));
+            RaiseGridText(5, quillon::TextNo(190153), {rt::Variant(MessagePlace(x, y))});
         loop.clear();
         first = p + 1;
     }
@@ -129,8 +123,7 @@ void checkLoopsDoNotCross(const BasDelaunay& m, double tol) {
         loop.clear();
         for (std::size_t p = 1; p <= static_cast<std::size_t>(m.MeshOpeningPieceCount[o]); ++p) AppendPiecePoints(m.MeshOpenings[o][p], loop);
         if (loopCrossesItself(loop, x, y))
-            rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190154), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(o)),
-                                                                           rt::Variant("|2"), place(x), rt::Variant("|3"), place(y)}));
+            RaiseGridText(5, quillon::TextNo(190154), {rt::Variant(static_cast<std::int32_t>(o)), rt::Variant(MessagePlace(x, y))});
     }
 }
 
@@ -166,7 +159,7 @@ void checkInput() {
     const float largest = largestCoordinate(m);
     const double tol = CoincidenceTolerance();
     if (std::isfinite(largest) && 4.0 * (static_cast<double>(std::nextafter(largest, INFINITY)) - largest) > tol)
-        RaiseGridText(5, quillon::TextNo(190505), {rt::Variant(rt::formatSingle(largest)), rt::Variant(rt::formatSingle(static_cast<float>(tol)))});
+        RaiseGridText(5, quillon::TextNo(190505), {rt::Variant(MessageNumber(largest, 7)), rt::Variant(MessageNumber(tol, 7))});
     checkLoopsDoNotCross(m, tol);
 }
 

@@ -546,8 +546,7 @@ private:
     }
 
     [[noreturn]] static void raiseAt(float px, float py, std::int32_t text) {
-        rt::raise(5, LanguageTexts().GetText(quillon::TextNo(text), {rt::Variant("|1"), rt::Variant(rt::formatSingle(px)),
-                                                                     rt::Variant("|2"), rt::Variant(rt::formatSingle(py))}));
+        RaiseGridText(5, quillon::TextNo(text), {rt::Variant(MessagePlace(px, py, 7))});
     }
 
     // Element e becomes the first triangle, the others are appended.

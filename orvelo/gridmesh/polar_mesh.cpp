@@ -280,11 +280,8 @@ bool PolarNet::fanDisk() {
 
 void stopped() { RunControl().RunState(static_cast<std::int16_t>(halvex::ExitWithoutSaving)); }
 
-std::string valueText(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0.0f ? "infinity" : "-infinity";
-    return rt::formatSingle(value);
-}
+// A diameter or tolerance as the messages show it: to the digits of a Single.
+std::string valueText(float value) { return MessageNumber(value, 7); }
 
 // The net of the slab's shape and type; false when the user stopped it.
 bool buildNet(PolarNet& net, std::int16_t shape, std::int16_t type) {
@@ -337,44 +334,30 @@ void checkPolarSpacing(const Declar& d) {
     const int fault = polarSpacingFault(d, d.PolarDivisionCount);
     if (fault == 0) return;
     // The diameter is the cause, not the tolerance.
-    if (fault == 3)
-        rt::raise(5, LanguageTexts().GetText(quillon::TextNo(140383),
-                                             {rt::Variant("|1"), rt::Variant(valueText(d.SlabLength))}));
+    if (fault == 3) RaiseText(5, quillon::TextNo(140383), {rt::Variant(valueText(d.SlabLength))});
     std::int16_t works = 0;
     for (std::int16_t n = static_cast<std::int16_t>(d.PolarDivisionCount - 1); n >= 1 && works == 0; --n)
         if (polarSpacingFault(d, n) == 0) works = n;
     const float inner = d.SlabShape == kDisk ? 0.0f : d.SlabWidth;
     const double tol = CoincidenceTolerance();
     const std::int32_t text = works == 0 ? 190090 : fault == 1 ? 190220 : 190221;
-    rt::raise(5, LanguageTexts().GetText(quillon::TextNo(text),
-                                         {rt::Variant("|1"), rt::Variant(std::to_string(d.PolarDivisionCount)),
-                                          rt::Variant("|2"), rt::Variant(valueText(d.SlabLength)),
-                                          rt::Variant("|3"), rt::Variant(valueText(inner)), rt::Variant("|4"),
-                                          rt::Variant(valueText(static_cast<float>(tol))), rt::Variant("|5"),
-                                          rt::Variant(std::to_string(works))}));
+    RaiseText(5, quillon::TextNo(text),
+              {rt::Variant(static_cast<std::int32_t>(d.PolarDivisionCount)), rt::Variant(valueText(d.SlabLength)),
+               rt::Variant(valueText(inner)), rt::Variant(valueText(static_cast<float>(tol))), rt::Variant(static_cast<std::int32_t>(works))});
 }
 
 }  // namespace
 
 void CheckPolarInput(std::int16_t slabShape, float slabLength, float slabWidth, std::int16_t divisions,
                      std::int16_t meshType) {
-    if (meshType < 6 || meshType > 8)
-        rt::raise(5, "A polar net needs mesh type 6, 7 or 8, not " + std::to_string(meshType) + ".");
-    if (slabShape != kDisk && slabShape != kAnnulus)
-        rt::raise(5, "A polar net needs a circular (2) or annular (5) slab, not slab shape " +
-                         std::to_string(slabShape) + ".");
-    if (divisions < 1)
-        rt::raise(5, "A polar net needs at least 1 division, not " + std::to_string(divisions) + ".");
+    if (meshType < 6 || meshType > 8) RaiseText(5, quillon::TextNo(190544), {rt::Variant(meshType)});
+    if (slabShape != kDisk && slabShape != kAnnulus) RaiseText(5, quillon::TextNo(190545), {rt::Variant(slabShape)});
+    if (divisions < 1) RaiseText(5, quillon::TextNo(190546), {rt::Variant(divisions)});
     const long long count = largestPolarCount(slabShape, meshType, divisions);
-    if (count > kMaxNetCount)
-        rt::raise(5, "A polar net of " + std::to_string(divisions) + " divisions would need " + std::to_string(count) +
-                         " nodes or elements; a net holds at most 32767.");
-    if (!(slabLength > 0.0f) || !std::isfinite(slabLength))
-        rt::raise(5, "The outer diameter of a circular or annular slab must be above 0, not " + valueText(slabLength) +
-                         ".");
+    if (count > kMaxNetCount) RaiseText(5, quillon::TextNo(190547), {rt::Variant(divisions), rt::Variant(std::to_string(count))});
+    if (!(slabLength > 0.0f) || !std::isfinite(slabLength)) RaiseText(5, quillon::TextNo(190431), {rt::Variant(valueText(slabLength))});
     if (slabShape == kAnnulus && !(slabWidth > 0.0f && slabWidth < slabLength))
-        rt::raise(5, "The inner diameter of an annular slab must lie between 0 and the outer diameter " +
-                         valueText(slabLength) + ", not " + valueText(slabWidth) + ".");
+        RaiseText(5, quillon::TextNo(190432), {rt::Variant(valueText(slabLength)), rt::Variant(valueText(slabWidth))});
 }
 
 void GeneratePolarMesh() {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "halvex/interface/enums.h"
 #include "halvex/services/input_checks.h"
+#include "platform/runtime/errors.h"
 
 namespace orvelo {
 
@@ -110,6 +112,20 @@ std::string MessageDecimals(double value, int decimals) {
 std::string MessagePlace(double x, double y, int digits) {
     const bool comma = halvex::SystemDecimalType() == halvex::SystemComma;
     return MessageNumber(x, digits) + (comma ? "; " : ", ") + MessageNumber(y, digits);
+}
+
+void RaiseText(std::int32_t number, std::int32_t text, std::initializer_list<rt::Variant> values) {
+    std::vector<rt::Variant> pairs;
+    std::int32_t k = 0;
+    for (const rt::Variant& value : values) pairs.insert(pairs.end(), {rt::Variant("|" + std::to_string(++k)), value});
+    rt::raise(number, LanguageTexts().GetText(text, pairs));
+}
+
+void RaiseGeneratorFault(std::int32_t number, std::source_location where) {
+    const std::string file = where.file_name();
+    const std::size_t slash = file.find_last_of("/\\");
+    RaiseText(number, quillon::TextNo(190540),
+              {rt::Variant(file.substr(slash == std::string::npos ? 0 : slash + 1) + " " + std::to_string(where.line()))});
 }
 
 }  // namespace orvelo

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <source_location>
 #include <string>
 
 #include "halvex/services/cls_valmor.h"
@@ -48,6 +50,13 @@ std::string MessageDecimals(double value, int decimals);
 // gives them, apart by ", ", or by "; " where the decimal separator is a
 // comma.
 std::string MessagePlace(double x, double y, int digits = 4);
+// Raises run-time error `number` with text `text` of the text tables, its
+// placeholders |1, |2, ... taking `values` in order.
+[[noreturn]] void RaiseText(std::int32_t number, std::int32_t text, std::initializer_list<rt::Variant> values = {});
+// Raises run-time error `number` for a check of a net generator's own
+// bookkeeping that failed, a fault no input can cause: one text for all,
+// naming the source file and line of the check.
+[[noreturn]] void RaiseGeneratorFault(std::int32_t number = 9, std::source_location where = std::source_location::current());
 // The program's one facade object of the library.
 halvex::ClsValmor& SharedServices();
 

@@ -171,8 +171,7 @@ void showMemberRefusal(const MemberRefusal& refusal) {
     forms::MsgBox(texts.GetText(rt::Variant(refusal.text),
                                 {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(refusal.member)),
                                  rt::Variant("|2"), rt::Variant(ShownFilePath(CurrentProjectFile("GL1"), true)),
-                                 rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(refusal.x))),
-                                 rt::Variant("|4"), rt::Variant(rt::formatSingle(static_cast<float>(refusal.y)))}),
+                                 rt::Variant("|3"), rt::Variant(MessagePlace(refusal.x, refusal.y, 7))}),
                   forms::vbExclamation | texts.MessageBoxFlags());
 }
 

@@ -190,24 +190,30 @@ bool onBorder(const std::vector<Side>& sides, double x, double y) {
 }
 
 
-// The two numbers of the first "(x, y)" from `from` on in a generator's
-// message, as it wrote them; false when there is none.
-bool placeIn(const std::string& text, std::size_t from, std::string& x, std::string& y) {
+// The place in the first brackets from `from` on in a generator's message,
+// as MessagePlace wrote it; false when there is none.
+bool placeIn(const std::string& text, std::size_t from, std::string& place) {
     const std::size_t open = text.find('(', from);
     const std::size_t close = open == std::string::npos ? open : text.find(')', open);
-    if (close == std::string::npos) return false;
-    std::vector<std::string> numbers(1);
-    for (std::size_t k = open + 1; k < close; ++k) {
-        const char c = text[k];
-        const bool part = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'E' || c == '+' ||
-                          (c == '-' && (numbers.back().empty() || numbers.back().back() == 'E'));
-        if (part) numbers.back() += c;
-        else if (!numbers.back().empty()) numbers.emplace_back();
-    }
-    if (numbers.back().empty()) numbers.pop_back();
-    if (numbers.size() != 2) return false;
-    x = numbers[0], y = numbers[1];
+    if (close == std::string::npos || close == open + 1) return false;
+    place = text.substr(open + 1, close - open - 1);
     return true;
+}
+
+// The coordinates of a place as MessagePlace writes it ("x, y", or "x; y"
+// with decimal commas); false when it holds no two numbers.
+bool placeCoordinates(const std::string& place, double& x, double& y) {
+    const bool comma = place.find("; ") != std::string::npos;
+    std::string text = place;
+    if (comma) std::replace(text.begin(), text.end(), ',', '.');
+    const std::size_t apart = text.find(comma ? "; " : ", ");
+    if (apart == std::string::npos) return false;
+    char* end = nullptr;
+    x = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + apart) return false;
+    const char* second = text.c_str() + apart + 2;
+    y = std::strtod(second, &end);
+    return end != second && *end == '\0';
 }
 
 double distanceToLine(const BasDelaunay& m, std::size_t k, double px, double py) {
@@ -279,9 +285,9 @@ std::string MemberNamedRefusal(const std::string& said, const std::vector<std::i
                                const std::string& memberFile) {
     if (std::none_of(memberOfLine.begin(), memberOfLine.end(), [](std::int16_t o) { return o != 0; })) return {};
     const quillon::ClsLanguageText& texts = LanguageTexts();
-    const auto told = [&](std::int16_t member, std::int32_t number, const std::string& x, const std::string& y) {
+    const auto told = [&](std::int16_t member, std::int32_t number, const std::string& place) {
         return texts.GetText(rt::Variant(number), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(member)), rt::Variant("|2"),
-                                                   rt::Variant(memberFile), rt::Variant("|3"), rt::Variant(x), rt::Variant("|4"), rt::Variant(y)});
+                                                   rt::Variant(memberFile), rt::Variant("|3"), rt::Variant(place)});
     };
     // A refusal's text up to where its second value stands.
     const auto prefix = [&texts](std::int32_t number, std::size_t line) {
@@ -289,7 +295,7 @@ std::string MemberNamedRefusal(const std::string& said, const std::vector<std::i
                                                                      rt::Variant("|2"), rt::Variant("\x01")});
         return marked.substr(0, marked.find('\x01'));
     };
-    std::string x, y;
+    std::string place;
     // A line within the tolerance of the border, an opening or another line.
     for (std::size_t k = 1; k < memberOfLine.size(); ++k)
         for (const std::int32_t number : {quillon::TextNo(190240), quillon::TextNo(190241), quillon::TextNo(190242)}) {
@@ -301,23 +307,24 @@ std::string MemberNamedRefusal(const std::string& said, const std::vector<std::i
                 member = other < memberOfLine.size() ? memberOfLine[other] : 0;
             }
             // (The text may end at the bracket of the place.)
-            if (member != 0 && placeIn(said, start.size() - 1, x, y)) return told(member, quillon::TextNo(190401), x, y);
+            if (member != 0 && placeIn(said, start.size() - 1, place)) return told(member, quillon::TextNo(190401), place);
         }
     // A line the grid-based net could not follow: the member whose line
     // passes nearest the place, when no line of the file passes nearer.
     const std::string followed = texts.GetText(rt::Variant(quillon::TextNo(190095)));
     const std::size_t bracket = followed.find('(');
-    if (bracket == std::string::npos || said.compare(0, bracket, followed, 0, bracket) != 0 || !placeIn(said, bracket, x, y))
+    double px = 0.0, py = 0.0;
+    if (bracket == std::string::npos || said.compare(0, bracket, followed, 0, bracket) != 0 || !placeIn(said, bracket, place) ||
+        !placeCoordinates(place, px, py))
         return {};
     const BasDelaunay& m = basDelaunay();
-    const double px = std::strtod(x.c_str(), nullptr), py = std::strtod(y.c_str(), nullptr);
     double nearest = std::numeric_limits<double>::infinity();
     std::int16_t member = 0;
     for (std::size_t k = 1; k < memberOfLine.size() && k < m.MeshLineStart.size() && k < m.MeshLineEnd.size(); ++k) {
         const double distance = distanceToLine(m, k, px, py);
         if (distance < nearest) nearest = distance, member = memberOfLine[k];
     }
-    return member != 0 ? told(member, quillon::TextNo(190402), x, y) : std::string();
+    return member != 0 ? told(member, quillon::TextNo(190402), place) : std::string();
 }
 
 MemberRefusal AddMemberLines(const std::vector<MemberLine>& members, std::vector<std::int16_t>* memberOfLine) {

@@ -175,7 +175,7 @@ TEST_F(PolarMeshTest, CountsUpToTheLimitAreBuiltAndInputBeyondIsRefusedUntouched
     GeometryHelper().UnitFactor(0.05f / std::numeric_limits<float>::infinity());
     std::string told;
     try { GeneratePolarMesh(); } catch (const rt::RuntimeError& e) { told = e.description(); }
-    EXPECT_TRUE(told.find("3E+38") != std::string::npos && told.find("tolerance") == std::string::npos) << told;
+    EXPECT_TRUE(told.find("3e+38") != std::string::npos && told.find("tolerance") == std::string::npos) << told;
     GeometryHelper().UnitFactor(unitFactor);
     // The largest nets each shape and type allows.
     for (const auto& [shape, length, width, n, type] : {Case{5, 10, 4, 90, 6}, Case{2, 10, 0, 64, 7}, Case{2, 10, 0, 90, 8}})

@@ -342,11 +342,10 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         float x1, y1, x2, y2;  // member 1 between old nodes
         float shiftY;          // the old node at (x2, y2) moved up by this
         std::int32_t text;
-        const char* x;
-        const char* y;
+        const char* place;
     };
-    for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4", "4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444", "0.0018500001"},
-                          Case{0, 0, 12, 4, 0.0f, 190406, "6", "2.002"}, Case{4, 4, 5, 3, 0.0f, 190407, "4", "4"}}) {
+    for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4, 4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444, 0.00185"},
+                          Case{0, 0, 12, 4, 0.0f, 190406, "6, 2.002"}, Case{4, 4, 5, 3, 0.0f, 190407, "4, 4"}}) {
         SCOPED_TRACE(c.text);
         const std::string name = "raft" + std::to_string(c.text);
         openSample(c.text == 190407 ? 0.25f : 1.0f, name);  // (at r = 1 the arc's one chord is the member)
@@ -376,7 +375,7 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         generate();
         EXPECT_EQ(runState(), 3);
         ASSERT_EQ(prompts().size(), shown + 1);
-        EXPECT_EQ(prompts().back(), text(c.text, {"|1", 1, "|2", folder.path(name + "/RAFT.GL1"), "|3", c.x, "|4", c.y}));
+        EXPECT_EQ(prompts().back(), text(c.text, {"|1", 1, "|2", folder.path(name + "/RAFT.GL1"), "|3", c.place}));
         EXPECT_EQ(d.NodeCount, 116);
     }
 }
@@ -394,15 +393,14 @@ TEST_F(WizardTest, GeneratorRefusalsOfAMembersLineNameTheMember) {
     m.MeshLineEnd = {{}, {4, 0}, {3, 3}, {5, 4}};
     const std::vector<std::int16_t> owners{0, 0, 7, 9};  // line 1 the file's
     const auto named = [&owners](const std::string& said) { return orvelo::MemberNamedRefusal(said, owners, "F.GL1"); };
-    const auto member = [](int number, int k, const char* x, const char* y) {
-        return text(number, {"|1", k, "|2", "F.GL1", "|3", x, "|4", y});
-    };
-    EXPECT_EQ(named(text(190240, {"|1", 2, "|2", "11.31", "|3", "0.4325"})), member(190401, 7, "11.31", "0.4325"));
-    EXPECT_EQ(named(text(190241, {"|1", 3, "|2", 1, "|3", "-2", "|4", "1E-05"})), member(190401, 9, "-2", "1E-05"));
-    EXPECT_EQ(named(text(190242, {"|1", 1, "|2", 3, "|3", "5", "|4", "2"})), member(190401, 9, "5", "2"));
-    EXPECT_EQ(named(text(190095, {"|1", "5.1", "|2", "2"})), member(190402, 9, "5.1", "2"));
-    EXPECT_EQ(named(text(190240, {"|1", 1, "|2", "2", "|3", "0"})), "");
-    EXPECT_EQ(named(text(190095, {"|1", "2", "|2", "0.1"})), "");
+    const auto member = [](int number, int k, const char* place) { return text(number, {"|1", k, "|2", "F.GL1", "|3", place}); };
+    EXPECT_EQ(named(text(190240, {"|1", 2, "|2", "11.31, 0.4325"})), member(190401, 7, "11.31, 0.4325"));
+    EXPECT_EQ(named(text(190241, {"|1", 3, "|2", 1, "|3", "-2, 1e-05"})), member(190401, 9, "-2, 1e-05"));
+    EXPECT_EQ(named(text(190242, {"|1", 1, "|2", 3, "|3", "5, 2"})), member(190401, 9, "5, 2"));
+    EXPECT_EQ(named(text(190095, {"|1", "5.1, 2"})), member(190402, 9, "5.1, 2"));
+    EXPECT_EQ(named(text(190095, {"|1", "5,1; 2"})), member(190402, 9, "5,1; 2"));  // decimal commas
+    EXPECT_EQ(named(text(190240, {"|1", 1, "|2", "2, 0"})), "");
+    EXPECT_EQ(named(text(190095, {"|1", "2, 0.1"})), "");
 }
 
 }  // namespace
