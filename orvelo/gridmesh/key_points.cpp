@@ -10,6 +10,7 @@
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/square_cells.h"
+#include "orvelo/project/services.h"
 #include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 
@@ -101,7 +102,7 @@ float nearestLine(const std::vector<float>& lines, const std::vector<float>& spa
     const auto i = static_cast<std::int32_t>(findInterval(lines, intervals, v));
     if (i < 1 || i > intervals) RaiseGridText(9, quillon::TextNo(190517));
     const float s = spacing[static_cast<std::size_t>(i)];
-    if (s == 0.0f) rt::raise(11);
+    if (s == 0.0f) RaiseGeneratorFault(11);
     const float offset = (v - lines[static_cast<std::size_t>(i)]) / s;
     return static_cast<float>(i) + std::floor(offset + 0.5f);
 }

@@ -45,7 +45,7 @@ std::int16_t upperBound(std::size_t size) { return checkedNetCount(size == 0 ? 0
 // Error 9 unless the list holds the entries 1..count.
 template <class T>
 void requireEntries(const std::vector<T>& list, long long count) {
-    if (count < 0 || static_cast<long long>(list.size()) < count + 1) rt::raise(9);
+    if (count < 0 || static_cast<long long>(list.size()) < count + 1) RaiseGeneratorFault();
 }
 
 // Entries 1..count of a 1-based list, entry 0 empty (a list never sized
@@ -59,7 +59,7 @@ std::vector<T> firstEntries(const std::vector<T>& list, std::int16_t count) {
 
 // A grid of count intervals: count + 1 lines, so count + 1 must be a count.
 std::int16_t gridLineCount(std::int16_t intervals) {
-    if (intervals < 0) rt::raise(9);
+    if (intervals < 0) RaiseGeneratorFault();
     return checkedNetCount(static_cast<long long>(intervals) + 1);
 }
 
@@ -295,12 +295,12 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         m.MeshOutlineCount = outlineCount;
 
         // The openings, sized (0..count, 0..largest piece count).
-        if (OpeningCount < 0) rt::raise(9);
+        if (OpeningCount < 0) RaiseGeneratorFault();
         requireEntries(OpeningPieceCount, OpeningCount);
         requireEntries(OpeningPieces, OpeningCount);
         std::int16_t largest = 0;
         for (std::int32_t o = 1; o <= OpeningCount; ++o) {
-            if (OpeningPieceCount[o] < 0) rt::raise(9);
+            if (OpeningPieceCount[o] < 0) RaiseGeneratorFault();
             requireEntries(OpeningPieces[o], OpeningPieceCount[o]);
             largest = std::max(largest, OpeningPieceCount[o]);
         }
@@ -434,7 +434,7 @@ void FindSingularPoints() {
         }
         for (std::int32_t n = 1; n <= d.OldNodeCount; ++n) {
             if (window && OperationStopRequested(true)) return;
-            if (static_cast<std::size_t>(n) >= d.NodeTargetSize.size()) rt::raise(9);
+            if (static_cast<std::size_t>(n) >= d.NodeTargetSize.size()) RaiseGeneratorFault();
         }
     } catch (const forms::MsgBoxError&) {
         throw;

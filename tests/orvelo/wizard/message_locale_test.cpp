@@ -4,7 +4,10 @@
 #include <functional>
 #include <regex>
 
+#include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/forces/size_field.h"
+#include "orvelo/gridmesh/polar_mesh.h"
 #include "orvelo/project/open_project.h"
 #include "orvelo/wizard/mesh_generation.h"
 #include "orvelo/wizard/regenerate_mesh.h"
@@ -22,7 +25,16 @@ static void checkNet(float x, float y) {
     orvelo::CheckNetGeometry(net, declar(), "NET.PL6");
 }
 
+// The slab outline of the meshers' data as these pieces, then its check.
+static void checkOutline(std::vector<orvelo::OutlinePiece> pieces) {
+    pieces.insert(pieces.begin(), orvelo::OutlinePiece{});
+    orvelo::basDelaunay().MeshOutlineCount = static_cast<std::int16_t>(pieces.size() - 1);
+    orvelo::basDelaunay().MeshOutline = std::move(pieces);
+    orvelo::CheckSlabDescription("SLAB.PL8");
+}
+
 TEST_F(WizardTest, MessagesComeFromTheTablesWithTheLocalesDecimalSeparator) {
+    using orvelo::straightPiece;
     orvelo::useLanguageTexts(std::make_unique<quillon::ClsLanguageText>(std::string(OH_PROGDIR) + "/language", "German"));
     halvex::libraryState().DecimalSystem = halvex::SystemComma;
     auto window = std::make_shared<drovik::ClsWaitWindow>();
@@ -37,6 +49,13 @@ TEST_F(WizardTest, MessagesComeFromTheTablesWithTheLocalesDecimalSeparator) {
               orvelo::RegenerateMesh(); }, "-1,5 mal 2,5"},
         {orvelo::FindSingularPoints, ""},
         {[] { checkNet(4.5f, 3.25f); }, "(4,5; 3,25)"},
+        {[] { checkOutline({straightPiece(0, 0, 4.5f, 3), straightPiece(4.5f, 3, 4.5f, 0), straightPiece(4.5f, 0, 0, 3), straightPiece(0, 3, 0, 0)}); },
+         "(4,5; 0)"},
+        {[] { checkOutline({straightPiece(0, 0, 4, 0), straightPiece(4, 0, 4, 3), straightPiece(4, 3, 0, 3), straightPiece(0, 3, 0, 0.25f)}); },
+         "(0; 0,25)"},
+        {[] { orvelo::CheckPolarInput(5, 10.5f, 12.25f, 4, 6); }, "12,25"},
+        {[] { orvelo::CheckPolarInput(2, 10.0f, 0.0f, 4, 3); }, ""},
+        {[] { orvelo::RaiseGeneratorFault(); }, "message_locale_test.cpp"},
     };
     for (const auto& [step, number] : cases) {
         std::string message;  // the error's description, else the status line shown
