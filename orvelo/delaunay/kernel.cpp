@@ -151,6 +151,24 @@ std::int32_t appendElement(BasDelaunay& m) {
     return m.MeshElementCount;
 }
 
+// The element numbers in ascending order. A cavity holds a handful of
+// elements mostly, where an insertion sort beats the general sort; the order
+// (of distinct numbers) is the same either way.
+inline void sortAscending(std::vector<std::int32_t>& list) {
+    if (list.size() > 32) {
+        std::sort(list.begin(), list.end());
+        return;
+    }
+    std::int32_t* first = list.data();
+    const std::size_t count = list.size();
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::int32_t value = first[i];
+        std::size_t k = i;
+        for (; k > 0 && first[k - 1] > value; --k) first[k] = first[k - 1];
+        first[k] = value;
+    }
+}
+
 // The insertion of node at (x, y): seeds are the elements that must be in
 // the cavity (the element holding the node, and the elements across sides
 // the node lies on); splitSides are the constraint sides the node divides,
@@ -251,7 +269,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     };
     std::vector<CavitySide>& sides = work.sides;
     for (int round = 0;; ++round) {
-        std::sort(cavity.begin(), cavity.end());
+        sortAscending(cavity);
         std::vector<std::int32_t>& unseen = work.unseen;
         unseen.clear();
         sides.clear();
