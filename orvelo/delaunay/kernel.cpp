@@ -326,23 +326,30 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         links.NodeElement.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
     std::vector<std::int32_t>& made = work.made;
     made.clear();
+    // (The lists are read through pointers taken once; only appendElement
+    // lengthens them, and the pointers are taken again after it.)
+    NetElement* elementList = m.MeshElementList.data();
+    std::int32_t* nodeElement = links.NodeElement.data();
+    std::vector<std::int32_t>* const madeLog = links.Made;
     for (const CavitySide& side : sides) {
         std::int32_t number = popFree(m);
-        if (number == 0) number = appendElement(m);
-        link = links.Elements.data();
+        if (number == 0) {
+            number = appendElement(m);
+            link = links.Elements.data();
+            elementList = m.MeshElementList.data();
+        }
         // SetElementCorners(m, number, node, side.a, side.b), in place.
-        NetElement& element = m.MeshElementList[static_cast<std::size_t>(number)];
+        NetElement& element = elementList[number];
         element.CornerCount = side.outside ? -1 : 3;
         element.Node[1] = node;
         element.Node[2] = side.a;
         element.Node[3] = side.b;
         ElementLink& made1 = link[number];
         made1.Corners = {node, side.a, side.b};
-        std::int32_t* nodeElement = links.NodeElement.data();
         nodeElement[node] = number;
         nodeElement[side.a] = number;
         nodeElement[side.b] = number;
-        if (links.Made != nullptr) links.Made->push_back(number);
+        if (madeLog != nullptr) madeLog->push_back(number);
         made1.Across = {0, side.beyond, 0};
         made1.Locked = side.locked ? 2u : 0u;
         if (side.beyond != 0) {
@@ -368,14 +375,19 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     for (std::int32_t number : made) {
         ElementLink& at = link[number];
         const std::int16_t a = at.Corners[1];
-        const std::int16_t b = at.Corners[2];
         const std::int32_t before = a >= 0 ? byEnd[a] : 0;
         if (before != 0) {
             at.Across[0] = before;
             link[before].Across[2] = number;
         }
-        if (std::find(splitEnds.begin(), splitEnds.end(), a) != splitEnds.end()) at.Locked |= 1u;
-        if (std::find(splitEnds.begin(), splitEnds.end(), b) != splitEnds.end()) at.Locked |= 4u;
+    }
+    // The halves of a divided constraint side stay constraint sides.
+    if (!splitEnds.empty()) {
+        for (std::int32_t number : made) {
+            ElementLink& at = link[number];
+            if (std::find(splitEnds.begin(), splitEnds.end(), at.Corners[1]) != splitEnds.end()) at.Locked |= 1u;
+            if (std::find(splitEnds.begin(), splitEnds.end(), at.Corners[2]) != splitEnds.end()) at.Locked |= 4u;
+        }
     }
     for (std::int32_t number : made) byEnd[link[number].Corners[2]] = 0;
     if (!links.DeferCircles) {
