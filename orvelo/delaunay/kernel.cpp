@@ -216,15 +216,26 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
                                     y) > 0.0;
     };
 
-    // Grow the cavity from the seeds.
+    // Grow the cavity from the seeds. Each cavity element notes which of
+    // its sides border the cavity as the growth decides them: a side whose
+    // element beyond is turned down (a constraint side, no element, one
+    // whose circle does not hold the node, one outside) borders it, as the
+    // same test from any other side turns that element down again; a side
+    // whose element beyond joins, before or after, does not. So the border
+    // is read off the marks, as the test of each side's element beyond
+    // would give it.
     std::vector<std::int32_t>& cavity = work.cavity;
     cavity.assign(seeds, seeds + seedCount);
     for (std::int32_t s : cavity) link[s].Visit = stamp;
     bool reachesOutside = false;
+    bool outsideSeed = false;
     for (std::size_t q = 0; q < cavity.size(); ++q) {
         const std::int32_t e = cavity[q];
-        if (isOutside(e)) continue;
-        const ElementLink& at = link[e];
+        ElementLink& at = link[e];
+        if (isOutside(e)) {
+            outsideSeed = true;
+            continue;
+        }
         // The neighbours' records are asked for together, before the
         // first of them is looked at.
         for (int j = 0; j < 3; ++j) {
@@ -232,8 +243,11 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             __builtin_prefetch(&link[nb]);
             __builtin_prefetch(&elements[nb]);
         }
+        unsigned border = 0;
         for (int j = 0; j < 3; ++j) {
+            const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             if ((at.Locked & (1u << j)) != 0 && !isSplitSide(e, j)) {
+                border |= 1u << j;
                 // A constraint side the node encroaches (it lies inside the
                 // side's diametral circle) stops the insertion when asked.
                 if (encroached != nullptr && encroached->first == 0) {
@@ -243,17 +257,25 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
                 }
                 continue;
             }
-            const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
-            if (nb == 0 || link[nb].Visit == stamp) continue;
-            if (!circleHolds(nb)) continue;
+            if (nb == 0) {
+                border |= 1u << j;
+                continue;
+            }
+            if (link[nb].Visit == stamp) continue;
+            if (!circleHolds(nb)) {
+                border |= 1u << j;
+                continue;
+            }
             if (isOutside(nb)) {
                 if (encroached == nullptr) return InsertOutcome::Refused;
                 reachesOutside = true;  // the encroachment is looked for all the same
+                border |= 1u << j;
                 continue;
             }
             link[nb].Visit = stamp;
             cavity.push_back(nb);
         }
+        at.CavityBorder = static_cast<std::uint8_t>(border);
     }
     if (encroached != nullptr && encroached->first != 0) return InsertOutcome::Encroaching;
     if (reachesOutside) return InsertOutcome::Refused;
@@ -267,20 +289,35 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         if (nb == 0 || link[nb].Visit != inStamp) return true;
         return (link[e].Locked & (1u << j)) != 0 && !isSplitSide(e, j);
     };
+    // The marks of the elements the growth did not work out (an outside
+    // seed, or every element once the cavity was reduced), from their
+    // neighbours.
+    auto markBorder = [&](std::int32_t e) {
+        link[e].CavityBorder = static_cast<std::uint8_t>((borderSide(e, 0, stamp) ? 1u : 0u) |
+                                                         (borderSide(e, 1, stamp) ? 2u : 0u) |
+                                                         (borderSide(e, 2, stamp) ? 4u : 0u));
+    };
+    if (outsideSeed)
+        for (std::int32_t e : cavity)
+            if (isOutside(e)) markBorder(e);
     std::vector<CavitySide>& sides = work.sides;
     for (int round = 0;; ++round) {
         sortAscending(cavity);
         std::vector<std::int32_t>& unseen = work.unseen;
         unseen.clear();
         sides.clear();
+        if (round > 0)
+            for (std::int32_t e : cavity) markBorder(e);
         for (std::int32_t e : cavity) {
             const ElementLink& at = link[e];
+            const unsigned border = at.CavityBorder;
+            if (border == 0) continue;
+            const bool outside = isOutside(e);
             for (int j = 0; j < 3; ++j) {
-                if (!borderSide(e, j, stamp)) continue;
+                if ((border & (1u << j)) == 0) continue;
                 const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
                 const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-                sides.push_back({isOutside(e), a, b, at.Across[static_cast<std::size_t>(j)],
-                                 (at.Locked & (1u << j)) != 0});
+                sides.push_back({outside, a, b, at.Across[static_cast<std::size_t>(j)], (at.Locked & (1u << j)) != 0});
                 if (predicates::Orient2d(nodeX[a], nodeY[a], nodeX[b], nodeY[b], x, y) <= 0.0) unseen.push_back(e);
             }
         }
@@ -545,7 +582,10 @@ InsertOutcome InsertNodeNear(std::int16_t node, std::int32_t hint, std::pair<std
     EnsureLinksSized(m);
     const double x = m.MeshNodeX.at(static_cast<std::size_t>(node));
     const double y = m.MeshNodeY.at(static_cast<std::size_t>(node));
-    const std::int32_t holder = LocatePoint(m, x, y, hint);
+    // (The location hands on the orientations of the holder's sides
+    // towards the node, the same numbers the predicate would give here.)
+    double sideOrientations[3];
+    const std::int32_t holder = LocatePoint(m, x, y, hint, sideOrientations);
     if (holder == 0) return InsertOutcome::Unplaced;
     std::int32_t seeds[3] = {holder, 0, 0};
     int seedCount = 1;
@@ -556,9 +596,7 @@ InsertOutcome InsertNodeNear(std::int16_t node, std::int32_t hint, std::pair<std
         if (xOf(m, a) == x && yOf(m, a) == y) return InsertOutcome::Unplaced;
     }
     for (int j = 0; j < 3; ++j) {
-        const std::int16_t a = cornerAt(m, holder, j);
-        const std::int16_t b = cornerAt(m, holder, (j + 1) % 3);
-        if (predicates::Orient2d(xOf(m, a), yOf(m, a), xOf(m, b), yOf(m, b), x, y) != 0.0) continue;
+        if (sideOrientations[j] != 0.0) continue;
         // The node lies on side j: the element beyond belongs to the cavity,
         // and a constraint side there is divided.
         if (encroached != nullptr && isLocked(m, holder, j)) {
