@@ -1,6 +1,7 @@
 #include "orvelo/delaunay/kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -151,21 +152,41 @@ std::int32_t appendElement(BasDelaunay& m) {
     return m.MeshElementCount;
 }
 
-// The element numbers in ascending order. A cavity holds a handful of
-// elements mostly, where an insertion sort beats the general sort; the order
-// (of distinct numbers) is the same either way.
+// The element numbers (distinct) in ascending order. A cavity holds a
+// handful of elements mostly: each goes straight to its rank, the count of
+// smaller numbers, without a branch on the comparisons (which come in no
+// foreseeable order); a larger cavity takes the general sort. The order is
+// the same either way.
 inline void sortAscending(std::vector<std::int32_t>& list) {
-    if (list.size() > 32) {
-        std::sort(list.begin(), list.end());
+    const std::size_t count = list.size();
+    if (count > 16) {
+        // A larger cavity (the border nodes of a long side reopen the fans
+        // of the sides before them) marks its numbers in a bit row over
+        // their range and reads them back in order, while the row is short.
+        const auto [low, high] = std::minmax_element(list.begin(), list.end());
+        const std::size_t first = static_cast<std::size_t>(*low), words = (static_cast<std::size_t>(*high) - first) / 64 + 1;
+        if (words > 4 * count) {
+            std::sort(list.begin(), list.end());
+            return;
+        }
+        static std::vector<std::uint64_t> bits;
+        if (bits.size() < words) bits.resize(words);
+        for (const std::int32_t e : list) bits[(static_cast<std::size_t>(e) - first) / 64] |= std::uint64_t{1} << ((static_cast<std::size_t>(e) - first) % 64);
+        std::int32_t* out = list.data();
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                *out++ = static_cast<std::int32_t>(first + w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+            bits[w] = 0;
+        }
         return;
     }
-    std::int32_t* first = list.data();
-    const std::size_t count = list.size();
-    for (std::size_t i = 1; i < count; ++i) {
-        const std::int32_t value = first[i];
-        std::size_t k = i;
-        for (; k > 0 && first[k - 1] > value; --k) first[k] = first[k - 1];
-        first[k] = value;
+    std::int32_t copy[16];
+    std::copy(list.begin(), list.end(), copy);
+    std::int32_t* out = list.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t rank = 0;
+        for (std::size_t k = 0; k < count; ++k) rank += copy[k] < copy[i] ? 1 : 0;
+        out[rank] = copy[i];
     }
 }
 
@@ -238,11 +259,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         }
         // The neighbours' records are asked for together, before the
         // first of them is looked at.
-        for (int j = 0; j < 3; ++j) {
-            const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
-            __builtin_prefetch(&link[nb]);
-            __builtin_prefetch(&elements[nb]);
-        }
+        for (int j = 0; j < 3; ++j) __builtin_prefetch(&link[at.Across[static_cast<std::size_t>(j)]]);
         unsigned border = 0;
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
