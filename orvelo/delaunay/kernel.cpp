@@ -56,6 +56,7 @@ struct CavitySide {
     std::int16_t b = 0;
     std::int32_t beyond = 0;  // the element across the side, 0 none
     bool locked = false;
+    std::int32_t from = 0;  // the cavity element it is a side of
 };
 
 // Working lists of one insertion, kept between insertions so that an
@@ -67,6 +68,7 @@ struct InsertionBuffers {
     std::vector<CavitySide> sides;
     std::vector<std::int16_t> splitEnds;
     std::vector<std::int32_t> made;
+    std::vector<std::int32_t> numbers;  // the number of each new element, by side
     std::vector<std::int32_t> byEnd;  // by node: the new element whose side 1 ends there
 };
 
@@ -322,22 +324,27 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         sortAscending(cavity);
         std::vector<std::int32_t>& unseen = work.unseen;
         unseen.clear();
-        sides.clear();
         if (round > 0)
             for (std::int32_t e : cavity) markBorder(e);
+        // Every side is written and only a border side counted, so that no
+        // branch waits on the marks (they come in no foreseeable order);
+        // then each border side is asked whether the node sees it.
+        if (sides.size() < 3 * cavity.size()) sides.resize(3 * cavity.size());
+        CavitySide* side = sides.data();
+        std::size_t count = 0;
         for (std::int32_t e : cavity) {
             const ElementLink& at = link[e];
             const unsigned border = at.CavityBorder;
-            if (border == 0) continue;
             const bool outside = isOutside(e);
             for (int j = 0; j < 3; ++j) {
-                if ((border & (1u << j)) == 0) continue;
-                const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
-                const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-                sides.push_back({outside, a, b, at.Across[static_cast<std::size_t>(j)], (at.Locked & (1u << j)) != 0});
-                if (predicates::Orient2d(nodeX[a], nodeY[a], nodeX[b], nodeY[b], x, y) <= 0.0) unseen.push_back(e);
+                side[count] = {outside, at.Corners[static_cast<std::size_t>(j)], at.Corners[static_cast<std::size_t>((j + 1) % 3)],
+                               at.Across[static_cast<std::size_t>(j)], (at.Locked & (1u << j)) != 0, e};
+                count += (border >> j) & 1u;
             }
         }
+        sides.resize(count);
+        for (const CavitySide& s : sides)
+            if (predicates::Orient2d(nodeX[s.a], nodeY[s.a], nodeX[s.b], nodeY[s.b], x, y) <= 0.0) unseen.push_back(s.from);
         if (unseen.empty() && sides.size() == cavity.size() + 2) break;
         bool seedsOnly = round > 64 || unseen.empty();  // unseen empty: a hole or a pinch
         for (std::int32_t e : unseen)
@@ -385,13 +392,21 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     NetElement* elementList = m.MeshElementList.data();
     std::int32_t* nodeElement = links.NodeElement.data();
     std::vector<std::int32_t>* const madeLog = links.Made;
-    for (const CavitySide& side : sides) {
-        std::int32_t number = popFree(m);
-        if (number == 0) {
-            number = appendElement(m);
-            link = links.Elements.data();
-            elementList = m.MeshElementList.data();
-        }
+    // The freed numbers are taken from the stack, then new ones appended
+    // (two loops, so no branch asks at every side whether the stack is
+    // empty yet).
+    std::vector<std::int32_t>& numbers = work.numbers;
+    numbers.resize(sides.size());
+    {
+        std::size_t k = 0;
+        for (; k < sides.size() && m.FreeElementDepth > 0; ++k) numbers[k] = popFree(m);
+        for (; k < sides.size(); ++k) numbers[k] = appendElement(m);
+        link = links.Elements.data();
+        elementList = m.MeshElementList.data();
+    }
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        const CavitySide& side = sides[k];
+        const std::int32_t number = numbers[k];
         // SetElementCorners(m, number, node, side.a, side.b), in place.
         NetElement& element = elementList[number];
         element.CornerCount = side.outside ? -1 : 3;
@@ -407,11 +422,20 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         made1.Across = {0, side.beyond, 0};
         made1.Locked = side.locked ? 2u : 0u;
         if (side.beyond != 0) {
+            // The side of the element beyond that runs from b to a points to
+            // the new element (selected, not branched on: which one it is
+            // comes in no foreseeable order).
             ElementLink& beyond = link[side.beyond];
-            for (int k = 0; k < 3; ++k)
-                if (beyond.Corners[static_cast<std::size_t>(k)] == side.b &&
-                    beyond.Corners[static_cast<std::size_t>((k + 1) % 3)] == side.a)
-                    beyond.Across[static_cast<std::size_t>(k)] = number;
+            const auto& c = beyond.Corners;
+            auto& across = beyond.Across;
+            auto pick = [&](int k) {
+                const std::int32_t match = -static_cast<std::int32_t>((c[static_cast<std::size_t>(k)] == side.b) &
+                                                                      (c[static_cast<std::size_t>((k + 1) % 3)] == side.a));
+                across[static_cast<std::size_t>(k)] = (number & match) | (across[static_cast<std::size_t>(k)] & ~match);
+            };
+            pick(0);
+            pick(1);
+            pick(2);
         }
         made.push_back(number);
     }
