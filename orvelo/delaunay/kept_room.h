@@ -43,11 +43,13 @@ struct KeptRoom {
 
     // The element side flags (side_flags.cpp).
     struct SideFlags {
-        // The occurrences of the sides (side and corner in 64 bits) in
-        // element order and node by node, where each node's begin, and a
-        // byte per corner.
-        std::vector<std::uint64_t> listed, placed;
-        std::vector<std::uint32_t> start;
+        // One corner's side: its two nodes, and where the corner is.
+        struct Occurrence {
+            std::uint32_t side;
+            std::uint32_t at;
+        };
+        // The occurrences part by part, and a byte per corner.
+        std::vector<std::vector<Occurrence>> occurrences;
         std::vector<std::uint8_t> shared;
     };
 

@@ -320,6 +320,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         for (std::int32_t e : cavity)
             if (isOutside(e)) markBorder(e);
     std::vector<CavitySide>& sides = work.sides;
+    std::size_t sideCount = 0;
     for (int round = 0;; ++round) {
         sortAscending(cavity);
         std::vector<std::int32_t>& unseen = work.unseen;
@@ -331,7 +332,8 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         // then each border side is asked whether the node sees it.
         if (sides.size() < 3 * cavity.size()) sides.resize(3 * cavity.size());
         CavitySide* side = sides.data();
-        std::size_t count = 0;
+        std::size_t& count = sideCount;
+        count = 0;
         for (std::int32_t e : cavity) {
             const ElementLink& at = link[e];
             const unsigned border = at.CavityBorder;
@@ -342,10 +344,13 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
                 count += (border >> j) & 1u;
             }
         }
-        sides.resize(count);
-        for (const CavitySide& s : sides)
+        // (The list keeps its length; the first sideCount entries are the
+        // border sides.)
+        for (std::size_t k = 0; k < count; ++k) {
+            const CavitySide& s = side[k];
             if (predicates::Orient2d(nodeX[s.a], nodeY[s.a], nodeX[s.b], nodeY[s.b], x, y) <= 0.0) unseen.push_back(s.from);
-        if (unseen.empty() && sides.size() == cavity.size() + 2) break;
+        }
+        if (unseen.empty() && sideCount == cavity.size() + 2) break;
         bool seedsOnly = round > 64 || unseen.empty();  // unseen empty: a hole or a pinch
         for (std::int32_t e : unseen)
             if (isSeed(e)) seedsOnly = true;
@@ -396,15 +401,15 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     // (two loops, so no branch asks at every side whether the stack is
     // empty yet).
     std::vector<std::int32_t>& numbers = work.numbers;
-    numbers.resize(sides.size());
+    if (numbers.size() < sideCount) numbers.resize(sideCount);
     {
         std::size_t k = 0;
-        for (; k < sides.size() && m.FreeElementDepth > 0; ++k) numbers[k] = popFree(m);
-        for (; k < sides.size(); ++k) numbers[k] = appendElement(m);
+        for (; k < sideCount && m.FreeElementDepth > 0; ++k) numbers[k] = popFree(m);
+        for (; k < sideCount; ++k) numbers[k] = appendElement(m);
         link = links.Elements.data();
         elementList = m.MeshElementList.data();
     }
-    for (std::size_t k = 0; k < sides.size(); ++k) {
+    for (std::size_t k = 0; k < sideCount; ++k) {
         const CavitySide& side = sides[k];
         const std::int32_t number = numbers[k];
         // SetElementCorners(m, number, node, side.a, side.b), in place.

@@ -1,7 +1,10 @@
 #include "orvelo/delaunay/side_flags.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,16 +22,16 @@ constexpr std::int32_t kOuter = halvex::OuterSide;
 constexpr std::int32_t kInner = halvex::InnerSide;
 constexpr std::int32_t kRepeated = halvex::RepeatedSide;
 
-// One corner of an element and the side from it to the next corner, in 64
-// bits: above, the side's nodes, the lower first (compared signed), each
-// read as 16 bits; below, `at`, the element x 4 + corner - 1. Ordered as
-// numbers, the occurrences of one side lie together in element and corner
-// order.
-using Occurrence = std::uint64_t;
+// One corner of an element and the side from it to the next corner: its
+// nodes, the lower first (compared signed), each read as 16 bits, in the
+// upper and lower half of `side`; `at` is element x 4 + corner - 1.
+using Occurrence = KeptRoom::SideFlags::Occurrence;
 
-inline std::uint32_t atOf(Occurrence o) { return static_cast<std::uint32_t>(o); }
-inline std::uint32_t sideOf(Occurrence o) { return static_cast<std::uint32_t>(o >> 32); }
-inline std::uint32_t lowerOf(Occurrence o) { return static_cast<std::uint32_t>(o >> 48); }
+// The sides are split into parts by the low bits of their lower node, so
+// that every occurrence of a side falls into one part; a part of about
+// this many occurrences keeps its side table within the first-level cache.
+constexpr std::size_t kOccurrencesPerPart = 1024;
+constexpr std::size_t kMostParts = 256;
 
 // What the matching gives each corner, by `at`: 0 while its side is outer,
 // else InnerSide or RepeatedSide. A byte a corner keeps the matching's
@@ -41,47 +44,103 @@ void setShared(std::uint8_t& first, std::uint8_t& later) {
 
 // The pairwise matching of one side's occurrences, in element and corner
 // order: the first still-outer occurrence is shared with the first
-// still-outer one of each later element, and so on. (Met twice, a side is
-// shared when the two are different elements.)
+// still-outer one of each later element, and so on.
 void matchSide(std::uint8_t* shared, const Occurrence* group, std::size_t count) {
     for (std::size_t x = 0; x + 1 < count; ++x) {
-        std::uint8_t& first = shared[atOf(group[x])];
+        std::uint8_t& first = shared[group[x].at];
         if (first != 0) continue;
-        std::uint32_t lastMatched = atOf(group[x]) >> 2;
+        std::uint32_t lastMatched = group[x].at >> 2;
         for (std::size_t y = x + 1; y < count; ++y) {
-            if ((atOf(group[y]) >> 2) == lastMatched) continue;
-            std::uint8_t& later = shared[atOf(group[y])];
+            if ((group[y].at >> 2) == lastMatched) continue;
+            std::uint8_t& later = shared[group[y].at];
             if (later != 0) continue;
             setShared(first, later);
-            lastMatched = atOf(group[y]) >> 2;
+            lastMatched = group[y].at >> 2;
         }
     }
 }
 
-// The occurrences whose lower node is one node, in element and corner order
-// (so ascending in their lower bits): sorted, each side's lie together in
-// that order, and each side is matched.
-void matchBucket(std::uint8_t* shared, Occurrence* bucket, std::size_t count) {
-    if (count < 2) return;
-    if (count > 16) {
-        std::sort(bucket, bucket + count);
-    } else {
-        for (std::size_t i = 1; i < count; ++i) {
-            const Occurrence value = bucket[i];
-            std::size_t k = i;
-            for (; k > 0 && bucket[k - 1] > value; --k) bucket[k] = bucket[k - 1];
-            bucket[k] = value;
-        }
+// The sides of one part met so far, by open addressing: each slot holds a
+// side and the `at` of its first occurrence (0: a free slot, as no element
+// is 0), with a bit for a side met twice and one for a side met more often.
+class SideTable {
+public:
+    static constexpr std::uint32_t kTwice = 1u << 31;
+    static constexpr std::uint32_t kCrowded = 1u << 30;
+    static constexpr std::uint32_t kAt = kCrowded - 1;
+
+    struct Slot {
+        std::uint32_t side;
+        std::uint32_t at;
+    };
+
+    // Room for `sides` sides at most in any part.
+    explicit SideTable(std::size_t sides) : slots_(new Slot[slotsFor(sides)]) {}
+
+    // Empty, with room for `sides` sides and always a free slot.
+    void clear(std::size_t sides) {
+        bits_ = static_cast<unsigned>(std::countr_zero(slotsFor(sides)));
+        std::memset(slots_.get(), 0, sizeof(Slot) << bits_);
     }
-    for (std::size_t from = 0; from + 1 < count;) {
+
+    // The side's slot; a free one (at 0) when the side is not there yet.
+    Slot& find(std::uint32_t side) {
+        const std::size_t mask = (std::size_t{1} << bits_) - 1;
+        std::size_t i = static_cast<std::size_t>((side * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        // A free slot or the side's own ends the search: one test for both
+        // (a product of two 32-bit numbers is 0 only when one of them is),
+        // as which of the two it is comes in no foreseeable order.
+        while (static_cast<std::uint64_t>(slots_[i].side ^ side) * slots_[i].at != 0) i = (i + 1) & mask;
+        return slots_[i];
+    }
+
+private:
+    // Mostly one probe: in a net most sides are met twice, so that about a
+    // quarter of the slots is taken.
+    static std::size_t slotsFor(std::size_t sides) { return std::bit_ceil(std::max<std::size_t>(sides * 2, 2)); }
+
+    unsigned bits_ = 1;
+    std::unique_ptr<Slot[]> slots_;
+};
+
+// The sharing of the sides of one part, its occurrences in element and
+// corner order. A side met a second time in another element is shared at
+// once. A side met three times or more is matched afresh from all its
+// occurrences.
+void matchPart(std::uint8_t* shared, SideTable& table, const Occurrence* part, std::size_t count) {
+    table.clear(count);
+    std::uint32_t met = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Without branches, as a side's first and second meetings come in
+        // no foreseeable order: a free slot takes the side; a side met
+        // before gets the bit for twice, or for more often when it has it
+        // (kCrowded is kTwice shifted down by one).
+        const Occurrence& occurrence = part[i];
+        SideTable::Slot& slot = table.find(occurrence.side);
+        const std::uint32_t before = slot.at;
+        const std::uint32_t fresh = 0u - static_cast<std::uint32_t>(before == 0);
+        const std::uint32_t again = SideTable::kTwice >> (before >> 31);
+        slot.side = occurrence.side;
+        slot.at = (occurrence.at & fresh) | ((before | again) & ~fresh);
+        met |= slot.at;
+        // Shared when met the second time (neither bit yet) in another
+        // element; a fresh side touches only byte 0, no corner's.
+        const std::uint32_t first = before & SideTable::kAt;
+        const bool second = before - 1 < SideTable::kCrowded - 1;
+        const std::uint32_t share = 0u - static_cast<std::uint32_t>(second & ((first ^ occurrence.at) >> 2 != 0));
+        shared[first] = static_cast<std::uint8_t>(shared[first] | (kInner & share));
+        shared[occurrence.at] = static_cast<std::uint8_t>(kRepeated & share);
+    }
+    if ((met & SideTable::kCrowded) == 0) return;
+    std::vector<Occurrence> crowded;
+    for (std::size_t i = 0; i < count; ++i)
+        if ((table.find(part[i].side).at & SideTable::kCrowded) != 0) crowded.push_back(part[i]);
+    std::stable_sort(crowded.begin(), crowded.end(), [](const Occurrence& p, const Occurrence& q) { return p.side < q.side; });
+    for (std::size_t from = 0; from < crowded.size();) {
         std::size_t to = from + 1;
-        while (to < count && sideOf(bucket[to]) == sideOf(bucket[from])) ++to;
-        if (to - from == 2) {
-            if ((atOf(bucket[from]) >> 2) != (atOf(bucket[from + 1]) >> 2))
-                setShared(shared[atOf(bucket[from])], shared[atOf(bucket[from + 1])]);
-        } else if (to - from > 2) {
-            matchSide(shared, bucket + from, to - from);
-        }
+        while (to < crowded.size() && crowded[to].side == crowded[from].side) ++to;
+        for (std::size_t i = from; i < to; ++i) shared[crowded[i].at] = 0;
+        matchSide(shared, &crowded[from], to - from);
         from = to;
     }
 }
@@ -94,19 +153,22 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
         waitWindow->StatusText(LanguageTexts().GetText(rt::Variant(quillon::TextNo(100033))));
         waitWindow->ProgressMax(static_cast<std::int32_t>(n));
     }
-    // Every occurrence of a side has the same lower node: the occurrences
-    // are placed node by node (a counting sort on the lower node's 16 bits),
-    // and each node's few are sorted and matched where they lie, so no
-    // table over all sides is hit at random beyond the caches.
-    // (The lists keep their room for the next net: freed, it would go back
-    // to the system and come back page by page.)
-    KeptRoom::SideFlags& room = keptRoom().sideFlags;
-    std::vector<Occurrence>& listed = room.listed;
-    listed.clear();
-    std::uint32_t highestLower = 0;
+    // A table over all sides at once would be hit at random far beyond the
+    // caches: the occurrences are placed part by part, each part in element
+    // order, in the one pass over the elements, and each part is matched
+    // with a table of its own size.
+    const std::size_t parts = std::min(kMostParts, std::bit_ceil(std::max<std::size_t>(n * 3 / kOccurrencesPerPart, 1)));
+    const std::uint32_t partMask = static_cast<std::uint32_t>(parts - 1);
+    // (The occurrences and the corners' bytes keep their room for the next
+    // net: freed, it would go back to the system and come back page by page.)
+    std::vector<std::vector<Occurrence>>& occurrences = keptRoom().sideFlags.occurrences;
+    occurrences.resize(parts);
+    for (auto& part : occurrences) {
+        part.clear();
+        part.reserve(n * 3 / parts + n * 3 / parts / 4 + 4);
+    }
     for (std::size_t e = 1; e <= n; ++e) {
-        const NetElement& element = elements[e];
-        const std::int32_t count = element.CornerCount;
+        const std::int32_t count = elements[e].CornerCount;
         if (count > 4) {
             // The elements before it have their sides reset to outer ones,
             // as a pass that stops at this element leaves them.
@@ -117,37 +179,27 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
                 }
             rt::raise(9, "An element of the net has more than four corners.");
         }
+        const NetElement& element = elements[e];
         auto at = static_cast<std::uint32_t>(e * 4);
         for (int k = 1; k <= count; ++k, ++at) {
             std::int32_t a = element.Node[static_cast<std::size_t>(k)];
             std::int32_t b = element.Node[k == count ? 1 : static_cast<std::size_t>(k + 1)];
             if (a > b) std::swap(a, b);
-            const std::uint64_t lower = static_cast<std::uint16_t>(a);
-            highestLower = std::max(highestLower, static_cast<std::uint32_t>(lower));
-            listed.push_back(lower << 48 | static_cast<std::uint64_t>(static_cast<std::uint16_t>(b)) << 32 | at);
+            const std::uint32_t side = (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a)) << 16) | static_cast<std::uint16_t>(b);
+            occurrences[(side >> 16) & partMask].push_back({side, at});
         }
     }
-    // start[lower + 1] counts, then is summed into where each node's
-    // occurrences begin.
-    std::vector<std::uint32_t>& start = room.start;
-    start.assign(static_cast<std::size_t>(highestLower) + 2, 0);
-    for (const Occurrence o : listed) ++start[lowerOf(o) + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<Occurrence>& placed = room.placed;
-    if (placed.size() < listed.size()) placed.resize(listed.size());
-    // (Each start is moved along as its node's occurrences are placed, and
-    // then stands where the next node's begin.)
-    for (const Occurrence o : listed) placed[start[lowerOf(o)]++] = o;
-    // Every corner's byte starts outer (0); the matching writes the shared.
-    std::vector<std::uint8_t>& sharedList = room.shared;
-    sharedList.assign((n + 1) * 4, 0);
+    std::size_t largest = 0;
+    for (const auto& part : occurrences) largest = std::max(largest, part.size());
+    // Every corner's byte is written by the matching of its part before it
+    // is read; byte 0, no corner's, takes the writes for a side met the
+    // first time.
+    std::vector<std::uint8_t>& sharedList = keptRoom().sideFlags.shared;
+    if (sharedList.size() < (n + 1) * 4) sharedList.resize((n + 1) * 4);
     std::uint8_t* const shared = sharedList.data();
-    std::uint32_t from = 0;
-    for (std::size_t lower = 0; lower <= highestLower; ++lower) {
-        const std::uint32_t to = start[lower];
-        matchBucket(shared, placed.data() + from, to - from);
-        from = to;
-    }
+    shared[0] = 0;
+    SideTable table(largest);
+    for (const auto& part : occurrences) matchPart(shared, table, part.data(), part.size());
     // Every side outer unless shared; the other bits stay.
     for (std::size_t e = 1; e <= n; ++e) {
         NetElement& element = elements[e];
