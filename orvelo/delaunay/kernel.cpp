@@ -452,8 +452,10 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
     std::int32_t* byEnd = byEndList.data();
     for (std::int32_t number : made) {
+        // The lower of the two, an empty slot (0) counting as the highest,
+        // without a branch.
         std::int32_t& slot = byEnd[link[number].Corners[2]];
-        if (slot == 0 || number < slot) slot = number;
+        slot = static_cast<std::int32_t>(std::min(static_cast<std::uint32_t>(slot) - 1u, static_cast<std::uint32_t>(number) - 1u) + 1u);
     }
     for (std::int32_t number : made) {
         ElementLink& at = link[number];
