@@ -68,8 +68,10 @@ struct InsertionBuffers {
     std::vector<CavitySide> sides;
     std::vector<std::int16_t> splitEnds;
     std::vector<std::int32_t> made;
-    std::vector<std::int32_t> numbers;  // the number of each new element, by side
-    std::vector<std::int32_t> byEnd;  // by node: the new element whose side 1 ends there
+    // By node: the stamp of the insertion (above) and the lowest new element
+    // whose corner 2 it is (below); the stamp the entries were last made with.
+    std::vector<std::uint64_t> byEnd;
+    std::uint32_t byEndStamp = 0;
 };
 
 InsertionBuffers& buffers() {
@@ -379,8 +381,6 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         cavity.swap(kept);
     }
 
-    // The cavity elements in ascending order onto the free-number stack.
-    for (std::int32_t e : cavity) pushFree(m, static_cast<std::int16_t>(e));
     std::vector<std::int16_t>& splitEnds = work.splitEnds;
     splitEnds.clear();
     for (int s = 0; s < splitCount; ++s) {
@@ -390,25 +390,47 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     }
     if (links.NodeElement.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
         links.NodeElement.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
+    // The numbers of the new elements, side by side: the cavity elements in
+    // ascending order go onto the free-number stack and each side takes the
+    // number on top, or a new one when the stack is empty. As the k cavity
+    // numbers lie on top of the stack and the k + 2 sides take them first,
+    // side i < k takes cavity element k - 1 - i straight away; the sides
+    // after them take from the stack as it was before (or new numbers).
+    // Two loops, so no branch asks at every side whether the stack is
+    // empty yet.
     std::vector<std::int32_t>& made = work.made;
-    made.clear();
-    // (The lists are read through pointers taken once; only appendElement
-    // lengthens them, and the pointers are taken again after it.)
-    NetElement* elementList = m.MeshElementList.data();
-    std::int32_t* nodeElement = links.NodeElement.data();
-    std::vector<std::int32_t>* const madeLog = links.Made;
-    // The freed numbers are taken from the stack, then new ones appended
-    // (two loops, so no branch asks at every side whether the stack is
-    // empty yet).
-    std::vector<std::int32_t>& numbers = work.numbers;
-    if (numbers.size() < sideCount) numbers.resize(sideCount);
+    if (made.size() < sideCount) made.resize(sideCount);
+    std::int32_t* const numbers = made.data();
     {
-        std::size_t k = 0;
+        const std::size_t fromCavity = std::min(cavity.size(), sideCount);
+        for (std::size_t k = 0; k < fromCavity; ++k) numbers[k] = cavity[cavity.size() - 1 - k];
+        std::size_t k = fromCavity;
         for (; k < sideCount && m.FreeElementDepth > 0; ++k) numbers[k] = popFree(m);
         for (; k < sideCount; ++k) numbers[k] = appendElement(m);
+        // The cavity numbers a smaller list of sides leaves on the stack.
+        for (std::size_t rest = cavity.size() - fromCavity; rest > 0; --rest)
+            pushFree(m, static_cast<std::int16_t>(cavity[rest - 1]));
         link = links.Elements.data();
-        elementList = m.MeshElementList.data();
     }
+    // (The lists are read through pointers taken once, after the list of
+    // elements has grown.)
+    NetElement* const elementList = m.MeshElementList.data();
+    std::int32_t* const nodeElement = links.NodeElement.data();
+    std::vector<std::int32_t>* const madeLog = links.Made;
+    // The spokes from the node: the new element whose side 0 runs from the
+    // node to a corner meets the one whose side 2 runs from that corner back
+    // (the lowest such number, should a corner end two of them). Each new
+    // element notes itself at its corner 2 under this insertion's stamp, so
+    // no entry needs clearing afterwards.
+    std::vector<std::uint64_t>& byEndList = work.byEnd;
+    if (byEndList.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
+        byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
+    // (Each insertion has a stamp of its own, higher than every stamp
+    // written before, until the stamps begin again; then the entries go.)
+    if (stamp <= work.byEndStamp) std::fill(byEndList.begin(), byEndList.end(), 0);
+    work.byEndStamp = stamp;
+    std::uint64_t* const byEnd = byEndList.data();
+    const std::uint64_t stamped = static_cast<std::uint64_t>(stamp) << 32;
     for (std::size_t k = 0; k < sideCount; ++k) {
         const CavitySide& side = sides[k];
         const std::int32_t number = numbers[k];
@@ -433,34 +455,26 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             ElementLink& beyond = link[side.beyond];
             const auto& c = beyond.Corners;
             auto& across = beyond.Across;
-            auto pick = [&](int k) {
-                const std::int32_t match = -static_cast<std::int32_t>((c[static_cast<std::size_t>(k)] == side.b) &
-                                                                      (c[static_cast<std::size_t>((k + 1) % 3)] == side.a));
-                across[static_cast<std::size_t>(k)] = (number & match) | (across[static_cast<std::size_t>(k)] & ~match);
+            auto pick = [&](int j) {
+                const std::int32_t match = -static_cast<std::int32_t>((c[static_cast<std::size_t>(j)] == side.b) &
+                                                                      (c[static_cast<std::size_t>((j + 1) % 3)] == side.a));
+                across[static_cast<std::size_t>(j)] = (number & match) | (across[static_cast<std::size_t>(j)] & ~match);
             };
             pick(0);
             pick(1);
             pick(2);
         }
-        made.push_back(number);
+        // The lower of the two numbers at corner b, an entry of an earlier
+        // insertion counting as none, without a branch.
+        std::uint64_t& slot = byEnd[side.b];
+        const std::uint32_t held = (slot & ~std::uint64_t{0xFFFFFFFF}) == stamped ? static_cast<std::uint32_t>(slot) : 0u;
+        slot = stamped | (std::min(held - 1u, static_cast<std::uint32_t>(number) - 1u) + 1u);
     }
-    // The spokes from the node: the new element whose side 0 runs from the
-    // node to a corner meets the one whose side 2 runs from that corner back.
-    // (The lowest such number, should a corner end two of them.)
-    std::vector<std::int32_t>& byEndList = work.byEnd;
-    if (byEndList.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
-        byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
-    std::int32_t* byEnd = byEndList.data();
-    for (std::int32_t number : made) {
-        // The lower of the two, an empty slot (0) counting as the highest,
-        // without a branch.
-        std::int32_t& slot = byEnd[link[number].Corners[2]];
-        slot = static_cast<std::int32_t>(std::min(static_cast<std::uint32_t>(slot) - 1u, static_cast<std::uint32_t>(number) - 1u) + 1u);
-    }
-    for (std::int32_t number : made) {
+    for (std::size_t k = 0; k < sideCount; ++k) {
+        const std::int32_t number = numbers[k];
         ElementLink& at = link[number];
-        const std::int16_t a = at.Corners[1];
-        const std::int32_t before = a >= 0 ? byEnd[a] : 0;
+        const std::uint64_t slot = byEnd[at.Corners[1]];
+        const std::int32_t before = (slot & ~std::uint64_t{0xFFFFFFFF}) == stamped ? static_cast<std::int32_t>(static_cast<std::uint32_t>(slot)) : 0;
         if (before != 0) {
             at.Across[0] = before;
             link[before].Across[2] = number;
@@ -468,18 +482,17 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     }
     // The halves of a divided constraint side stay constraint sides.
     if (!splitEnds.empty()) {
-        for (std::int32_t number : made) {
-            ElementLink& at = link[number];
+        for (std::size_t k = 0; k < sideCount; ++k) {
+            ElementLink& at = link[numbers[k]];
             if (std::find(splitEnds.begin(), splitEnds.end(), at.Corners[1]) != splitEnds.end()) at.Locked |= 1u;
             if (std::find(splitEnds.begin(), splitEnds.end(), at.Corners[2]) != splitEnds.end()) at.Locked |= 4u;
         }
     }
-    for (std::int32_t number : made) byEnd[link[number].Corners[2]] = 0;
     if (!links.DeferCircles) {
         const double tol = CoincidenceTolerance();
-        for (std::int32_t number : made) computeCircle(m, number, tol);
+        for (std::size_t k = 0; k < sideCount; ++k) computeCircle(m, numbers[k], tol);
     }
-    if (!made.empty()) links.Hint = made.back();
+    if (sideCount > 0) links.Hint = numbers[sideCount - 1];
 
     for (std::size_t s = 0; s < splitEnds.size(); s += 2) {
         splitRows(m.BoundaryEdges, m.BoundaryEdgeCount, splitEnds[s], splitEnds[s + 1], node);
