@@ -289,7 +289,7 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
             const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
             const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
             beyond[j] = predicates::Orient2d(nodeXs[a], nodeYs[a], nodeXs[b], nodeYs[b], toX, toY);
-            if (beyond[j] < 0.0) inside = false;
+            inside &= !(beyond[j] < 0.0);  // (no branch: the signs come in no foreseeable order)
         }
         if (inside) {
             ReachedSides& reached = reachedSides();
@@ -352,7 +352,7 @@ std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, 
         sides[1] = OrientToPoint(m, b, c, x, y);
         sides[2] = OrientToPoint(m, c, a, x, y);
     }
-    if (sides[0] >= 0.0 && sides[1] >= 0.0 && sides[2] >= 0.0) {
+    if ((sides[0] >= 0.0) & (sides[1] >= 0.0) & (sides[2] >= 0.0)) {  // (one branch for the three)
         if (orientations != nullptr) std::copy(sides, sides + 3, orientations);
         return start;
     }
