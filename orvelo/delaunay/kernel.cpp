@@ -263,7 +263,11 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         }
         // The neighbours' records are asked for together, before the
         // first of them is looked at.
-        for (int j = 0; j < 3; ++j) __builtin_prefetch(&link[at.Across[static_cast<std::size_t>(j)]]);
+        for (int j = 0; j < 3; ++j) {
+            const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
+            __builtin_prefetch(&link[nb]);
+            __builtin_prefetch(&elements[nb]);
+        }
         unsigned border = 0;
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
