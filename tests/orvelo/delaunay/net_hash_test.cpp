@@ -12,9 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
@@ -29,41 +27,23 @@
 namespace orvelo {
 namespace {
 
-// FNV-1a over the bytes of the net.
-class NetHash {
-public:
-    void add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 1099511628211ull;
-    }
-    template <typename T>
-    void add(const T& v) {
-        add(&v, sizeof v);
-    }
-    std::uint64_t value() const { return value_; }
-
-private:
-    std::uint64_t value_ = 1469598103934665603ull;
-};
-
+// FNV-1a over the node coordinates as stored, the elements' corner counts,
+// corners and flags.
 std::uint64_t hashOfNet() {
     const BasDelaunay& m = basDelaunay();
-    NetHash hash;
-    hash.add(m.MeshNodeCount);
-    for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) {
-        hash.add(m.MeshNodeX[n]);
-        hash.add(m.MeshNodeY[n]);
-    }
-    hash.add(m.MeshElementCount);
+    std::uint64_t hash = 1469598103934665603ull;
+    auto add = [&hash](const auto& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof value; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    add(m.MeshNodeCount);
+    for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) add(m.MeshNodeX[n]), add(m.MeshNodeY[n]);
+    add(m.MeshElementCount);
     for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
-        const NetElement& el = m.MeshElementList[e];
-        hash.add(el.CornerCount);
-        for (std::size_t k = 1; k <= 4; ++k) {
-            hash.add(el.Node[k]);
-            hash.add(el.Flag[k]);
-        }
+        add(m.MeshElementList[e].CornerCount);
+        for (std::size_t k = 1; k <= 4; ++k) add(m.MeshElementList[e].Node[k]), add(m.MeshElementList[e].Flag[k]);
     }
-    return hash.value();
+    return hash;
 }
 
 meshcheck::SlabFixture rectangleSlab(float x0, float y0, float x1, float y1) {
