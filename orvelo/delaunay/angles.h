@@ -55,7 +55,7 @@ inline bool HasAngleCosineAbove(float x1, float x2, float x3, float y1, float y2
     } else {
         detail::AngleCosines(x1, x2, x3, y1, y2, y3, l23, l31, l12, cos1, cos2, cos3);
     }
-    return cos1 > cosT || cos2 > cosT || cos3 > cosT;
+    return (cos1 > cosT) | (cos2 > cosT) | (cos3 > cosT);  // (one branch for the three)
 }
 
 // `SmallAngleLongestSide`: for a triangle of the mesher net with an angle

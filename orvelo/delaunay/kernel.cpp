@@ -1,6 +1,7 @@
 #include "orvelo/delaunay/kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -55,6 +56,7 @@ struct CavitySide {
     std::int16_t b = 0;
     std::int32_t beyond = 0;  // the element across the side, 0 none
     bool locked = false;
+    std::int32_t from = 0;  // the cavity element it is a side of
 };
 
 // Working lists of one insertion, kept between insertions so that an
@@ -66,7 +68,10 @@ struct InsertionBuffers {
     std::vector<CavitySide> sides;
     std::vector<std::int16_t> splitEnds;
     std::vector<std::int32_t> made;
-    std::vector<std::int32_t> byEnd;  // by node: the new element whose side 1 ends there
+    // By node: the stamp of the insertion (above) and the lowest new element
+    // whose corner 2 it is (below); the stamp the entries were last made with.
+    std::vector<std::uint64_t> byEnd;
+    std::uint32_t byEndStamp = 0;
 };
 
 InsertionBuffers& buffers() {
@@ -151,6 +156,44 @@ std::int32_t appendElement(BasDelaunay& m) {
     return m.MeshElementCount;
 }
 
+// The element numbers (distinct) in ascending order. A cavity holds a
+// handful of elements mostly: each goes straight to its rank, the count of
+// smaller numbers, without a branch on the comparisons (which come in no
+// foreseeable order); a larger cavity takes the general sort. The order is
+// the same either way.
+inline void sortAscending(std::vector<std::int32_t>& list) {
+    const std::size_t count = list.size();
+    if (count > 16) {
+        // A larger cavity (the border nodes of a long side reopen the fans
+        // of the sides before them) marks its numbers in a bit row over
+        // their range and reads them back in order, while the row is short.
+        const auto [low, high] = std::minmax_element(list.begin(), list.end());
+        const std::size_t first = static_cast<std::size_t>(*low), words = (static_cast<std::size_t>(*high) - first) / 64 + 1;
+        if (words > 4 * count) {
+            std::sort(list.begin(), list.end());
+            return;
+        }
+        static std::vector<std::uint64_t> bits;
+        if (bits.size() < words) bits.resize(words);
+        for (const std::int32_t e : list) bits[(static_cast<std::size_t>(e) - first) / 64] |= std::uint64_t{1} << ((static_cast<std::size_t>(e) - first) % 64);
+        std::int32_t* out = list.data();
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                *out++ = static_cast<std::int32_t>(first + w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+            bits[w] = 0;
+        }
+        return;
+    }
+    std::int32_t copy[16];
+    std::copy(list.begin(), list.end(), copy);
+    std::int32_t* out = list.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t rank = 0;
+        for (std::size_t k = 0; k < count; ++k) rank += copy[k] < copy[i] ? 1 : 0;
+        out[rank] = copy[i];
+    }
+}
+
 // The insertion of node at (x, y): seeds are the elements that must be in
 // the cavity (the element holding the node, and the elements across sides
 // the node lies on); splitSides are the constraint sides the node divides,
@@ -198,15 +241,26 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
                                     y) > 0.0;
     };
 
-    // Grow the cavity from the seeds.
+    // Grow the cavity from the seeds. Each cavity element notes which of
+    // its sides border the cavity as the growth decides them: a side whose
+    // element beyond is turned down (a constraint side, no element, one
+    // whose circle does not hold the node, one outside) borders it, as the
+    // same test from any other side turns that element down again; a side
+    // whose element beyond joins, before or after, does not. So the border
+    // is read off the marks, as the test of each side's element beyond
+    // would give it.
     std::vector<std::int32_t>& cavity = work.cavity;
     cavity.assign(seeds, seeds + seedCount);
     for (std::int32_t s : cavity) link[s].Visit = stamp;
     bool reachesOutside = false;
+    bool outsideSeed = false;
     for (std::size_t q = 0; q < cavity.size(); ++q) {
         const std::int32_t e = cavity[q];
-        if (isOutside(e)) continue;
-        const ElementLink& at = link[e];
+        ElementLink& at = link[e];
+        if (isOutside(e)) {
+            outsideSeed = true;
+            continue;
+        }
         // The neighbours' records are asked for together, before the
         // first of them is looked at.
         for (int j = 0; j < 3; ++j) {
@@ -214,8 +268,11 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             __builtin_prefetch(&link[nb]);
             __builtin_prefetch(&elements[nb]);
         }
+        unsigned border = 0;
         for (int j = 0; j < 3; ++j) {
+            const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             if ((at.Locked & (1u << j)) != 0 && !isSplitSide(e, j)) {
+                border |= 1u << j;
                 // A constraint side the node encroaches (it lies inside the
                 // side's diametral circle) stops the insertion when asked.
                 if (encroached != nullptr && encroached->first == 0) {
@@ -225,17 +282,25 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
                 }
                 continue;
             }
-            const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
-            if (nb == 0 || link[nb].Visit == stamp) continue;
-            if (!circleHolds(nb)) continue;
+            if (nb == 0) {
+                border |= 1u << j;
+                continue;
+            }
+            if (link[nb].Visit == stamp) continue;
+            if (!circleHolds(nb)) {
+                border |= 1u << j;
+                continue;
+            }
             if (isOutside(nb)) {
                 if (encroached == nullptr) return InsertOutcome::Refused;
                 reachesOutside = true;  // the encroachment is looked for all the same
+                border |= 1u << j;
                 continue;
             }
             link[nb].Visit = stamp;
             cavity.push_back(nb);
         }
+        at.CavityBorder = static_cast<std::uint8_t>(border);
     }
     if (encroached != nullptr && encroached->first != 0) return InsertOutcome::Encroaching;
     if (reachesOutside) return InsertOutcome::Refused;
@@ -249,24 +314,49 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         if (nb == 0 || link[nb].Visit != inStamp) return true;
         return (link[e].Locked & (1u << j)) != 0 && !isSplitSide(e, j);
     };
+    // The marks of the elements the growth did not work out (an outside
+    // seed, or every element once the cavity was reduced), from their
+    // neighbours.
+    auto markBorder = [&](std::int32_t e) {
+        link[e].CavityBorder = static_cast<std::uint8_t>((borderSide(e, 0, stamp) ? 1u : 0u) |
+                                                         (borderSide(e, 1, stamp) ? 2u : 0u) |
+                                                         (borderSide(e, 2, stamp) ? 4u : 0u));
+    };
+    if (outsideSeed)
+        for (std::int32_t e : cavity)
+            if (isOutside(e)) markBorder(e);
     std::vector<CavitySide>& sides = work.sides;
+    std::size_t sideCount = 0;
     for (int round = 0;; ++round) {
-        std::sort(cavity.begin(), cavity.end());
+        sortAscending(cavity);
         std::vector<std::int32_t>& unseen = work.unseen;
         unseen.clear();
-        sides.clear();
+        if (round > 0)
+            for (std::int32_t e : cavity) markBorder(e);
+        // Every side is written and only a border side counted, so that no
+        // branch waits on the marks (they come in no foreseeable order);
+        // then each border side is asked whether the node sees it.
+        if (sides.size() < 3 * cavity.size()) sides.resize(3 * cavity.size());
+        CavitySide* side = sides.data();
+        std::size_t& count = sideCount;
+        count = 0;
         for (std::int32_t e : cavity) {
             const ElementLink& at = link[e];
+            const unsigned border = at.CavityBorder;
+            const bool outside = isOutside(e);
             for (int j = 0; j < 3; ++j) {
-                if (!borderSide(e, j, stamp)) continue;
-                const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
-                const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-                sides.push_back({isOutside(e), a, b, at.Across[static_cast<std::size_t>(j)],
-                                 (at.Locked & (1u << j)) != 0});
-                if (predicates::Orient2d(nodeX[a], nodeY[a], nodeX[b], nodeY[b], x, y) <= 0.0) unseen.push_back(e);
+                side[count] = {outside, at.Corners[static_cast<std::size_t>(j)], at.Corners[static_cast<std::size_t>((j + 1) % 3)],
+                               at.Across[static_cast<std::size_t>(j)], (at.Locked & (1u << j)) != 0, e};
+                count += (border >> j) & 1u;
             }
         }
-        if (unseen.empty() && sides.size() == cavity.size() + 2) break;
+        // (The list keeps its length; the first sideCount entries are the
+        // border sides.)
+        for (std::size_t k = 0; k < count; ++k) {
+            const CavitySide& s = side[k];
+            if (predicates::Orient2d(nodeX[s.a], nodeY[s.a], nodeX[s.b], nodeY[s.b], x, y) <= 0.0) unseen.push_back(s.from);
+        }
+        if (unseen.empty() && sideCount == cavity.size() + 2) break;
         bool seedsOnly = round > 64 || unseen.empty();  // unseen empty: a hole or a pinch
         for (std::int32_t e : unseen)
             if (isSeed(e)) seedsOnly = true;
@@ -295,8 +385,6 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         cavity.swap(kept);
     }
 
-    // The cavity elements in ascending order onto the free-number stack.
-    for (std::int32_t e : cavity) pushFree(m, static_cast<std::int16_t>(e));
     std::vector<std::int16_t>& splitEnds = work.splitEnds;
     splitEnds.clear();
     for (int s = 0; s < splitCount; ++s) {
@@ -306,65 +394,109 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     }
     if (links.NodeElement.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
         links.NodeElement.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
+    // The numbers of the new elements, side by side: the cavity elements in
+    // ascending order go onto the free-number stack and each side takes the
+    // number on top, or a new one when the stack is empty. As the k cavity
+    // numbers lie on top of the stack and the k + 2 sides take them first,
+    // side i < k takes cavity element k - 1 - i straight away; the sides
+    // after them take from the stack as it was before (or new numbers).
+    // Two loops, so no branch asks at every side whether the stack is
+    // empty yet.
     std::vector<std::int32_t>& made = work.made;
-    made.clear();
-    for (const CavitySide& side : sides) {
-        std::int32_t number = popFree(m);
-        if (number == 0) number = appendElement(m);
+    if (made.size() < sideCount) made.resize(sideCount);
+    std::int32_t* const numbers = made.data();
+    {
+        const std::size_t fromCavity = std::min(cavity.size(), sideCount);
+        for (std::size_t k = 0; k < fromCavity; ++k) numbers[k] = cavity[cavity.size() - 1 - k];
+        std::size_t k = fromCavity;
+        for (; k < sideCount && m.FreeElementDepth > 0; ++k) numbers[k] = popFree(m);
+        for (; k < sideCount; ++k) numbers[k] = appendElement(m);
+        // The cavity numbers a smaller list of sides leaves on the stack.
+        for (std::size_t rest = cavity.size() - fromCavity; rest > 0; --rest)
+            pushFree(m, static_cast<std::int16_t>(cavity[rest - 1]));
         link = links.Elements.data();
+    }
+    // (The lists are read through pointers taken once, after the list of
+    // elements has grown.)
+    NetElement* const elementList = m.MeshElementList.data();
+    std::int32_t* const nodeElement = links.NodeElement.data();
+    std::vector<std::int32_t>* const madeLog = links.Made;
+    // The spokes from the node: the new element whose side 0 runs from the
+    // node to a corner meets the one whose side 2 runs from that corner back
+    // (the lowest such number, should a corner end two of them). Each new
+    // element notes itself at its corner 2 under this insertion's stamp, so
+    // no entry needs clearing afterwards.
+    std::vector<std::uint64_t>& byEndList = work.byEnd;
+    if (byEndList.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
+        byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
+    // (Each insertion has a stamp of its own, higher than every stamp
+    // written before, until the stamps begin again; then the entries go.)
+    if (stamp <= work.byEndStamp) std::fill(byEndList.begin(), byEndList.end(), 0);
+    work.byEndStamp = stamp;
+    std::uint64_t* const byEnd = byEndList.data();
+    const std::uint64_t stamped = static_cast<std::uint64_t>(stamp) << 32;
+    for (std::size_t k = 0; k < sideCount; ++k) {
+        const CavitySide& side = sides[k];
+        const std::int32_t number = numbers[k];
         // SetElementCorners(m, number, node, side.a, side.b), in place.
-        NetElement& element = m.MeshElementList[static_cast<std::size_t>(number)];
+        NetElement& element = elementList[number];
         element.CornerCount = side.outside ? -1 : 3;
         element.Node[1] = node;
         element.Node[2] = side.a;
         element.Node[3] = side.b;
         ElementLink& made1 = link[number];
         made1.Corners = {node, side.a, side.b};
-        std::int32_t* nodeElement = links.NodeElement.data();
         nodeElement[node] = number;
         nodeElement[side.a] = number;
         nodeElement[side.b] = number;
-        if (links.Made != nullptr) links.Made->push_back(number);
+        if (madeLog != nullptr) madeLog->push_back(number);
         made1.Across = {0, side.beyond, 0};
         made1.Locked = side.locked ? 2u : 0u;
         if (side.beyond != 0) {
+            // The side of the element beyond that runs from b to a points to
+            // the new element (selected, not branched on: which one it is
+            // comes in no foreseeable order).
             ElementLink& beyond = link[side.beyond];
-            for (int k = 0; k < 3; ++k)
-                if (beyond.Corners[static_cast<std::size_t>(k)] == side.b &&
-                    beyond.Corners[static_cast<std::size_t>((k + 1) % 3)] == side.a)
-                    beyond.Across[static_cast<std::size_t>(k)] = number;
+            const auto& c = beyond.Corners;
+            auto& across = beyond.Across;
+            auto pick = [&](int j) {
+                const std::int32_t match = -static_cast<std::int32_t>((c[static_cast<std::size_t>(j)] == side.b) &
+                                                                      (c[static_cast<std::size_t>((j + 1) % 3)] == side.a));
+                across[static_cast<std::size_t>(j)] = (number & match) | (across[static_cast<std::size_t>(j)] & ~match);
+            };
+            pick(0);
+            pick(1);
+            pick(2);
         }
-        made.push_back(number);
+        // The lower of the two numbers at corner b, an entry of an earlier
+        // insertion counting as none, without a branch.
+        std::uint64_t& slot = byEnd[side.b];
+        const std::uint32_t held = (slot & ~std::uint64_t{0xFFFFFFFF}) == stamped ? static_cast<std::uint32_t>(slot) : 0u;
+        slot = stamped | (std::min(held - 1u, static_cast<std::uint32_t>(number) - 1u) + 1u);
     }
-    // The spokes from the node: the new element whose side 0 runs from the
-    // node to a corner meets the one whose side 2 runs from that corner back.
-    // (The lowest such number, should a corner end two of them.)
-    std::vector<std::int32_t>& byEndList = work.byEnd;
-    if (byEndList.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
-        byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
-    std::int32_t* byEnd = byEndList.data();
-    for (std::int32_t number : made) {
-        std::int32_t& slot = byEnd[link[number].Corners[2]];
-        if (slot == 0 || number < slot) slot = number;
-    }
-    for (std::int32_t number : made) {
+    for (std::size_t k = 0; k < sideCount; ++k) {
+        const std::int32_t number = numbers[k];
         ElementLink& at = link[number];
-        const std::int16_t a = at.Corners[1];
-        const std::int16_t b = at.Corners[2];
-        const std::int32_t before = a >= 0 ? byEnd[a] : 0;
+        const std::uint64_t slot = byEnd[at.Corners[1]];
+        const std::int32_t before = (slot & ~std::uint64_t{0xFFFFFFFF}) == stamped ? static_cast<std::int32_t>(static_cast<std::uint32_t>(slot)) : 0;
         if (before != 0) {
             at.Across[0] = before;
             link[before].Across[2] = number;
         }
-        if (std::find(splitEnds.begin(), splitEnds.end(), a) != splitEnds.end()) at.Locked |= 1u;
-        if (std::find(splitEnds.begin(), splitEnds.end(), b) != splitEnds.end()) at.Locked |= 4u;
     }
-    for (std::int32_t number : made) byEnd[link[number].Corners[2]] = 0;
+    // The halves of a divided constraint side stay constraint sides.
+    if (!splitEnds.empty()) {
+        for (std::size_t k = 0; k < sideCount; ++k) {
+            ElementLink& at = link[numbers[k]];
+            if (std::find(splitEnds.begin(), splitEnds.end(), at.Corners[1]) != splitEnds.end()) at.Locked |= 1u;
+            if (std::find(splitEnds.begin(), splitEnds.end(), at.Corners[2]) != splitEnds.end()) at.Locked |= 4u;
+        }
+    }
     if (!links.DeferCircles) {
         const double tol = CoincidenceTolerance();
-        for (std::int32_t number : made) computeCircle(m, number, tol);
+        for (std::size_t k = 0; k < sideCount; ++k) computeCircle(m, numbers[k], tol);
     }
-    if (!made.empty()) links.Hint = made.back();
+    if (sideCount > 0) links.Hint = numbers[sideCount - 1];
 
     for (std::size_t s = 0; s < splitEnds.size(); s += 2) {
         splitRows(m.BoundaryEdges, m.BoundaryEdgeCount, splitEnds[s], splitEnds[s + 1], node);
@@ -515,7 +647,10 @@ InsertOutcome InsertNodeNear(std::int16_t node, std::int32_t hint, std::pair<std
     EnsureLinksSized(m);
     const double x = m.MeshNodeX.at(static_cast<std::size_t>(node));
     const double y = m.MeshNodeY.at(static_cast<std::size_t>(node));
-    const std::int32_t holder = LocatePoint(m, x, y, hint);
+    // (The location hands on the orientations of the holder's sides
+    // towards the node, the same numbers the predicate would give here.)
+    double sideOrientations[3];
+    const std::int32_t holder = LocatePoint(m, x, y, hint, sideOrientations);
     if (holder == 0) return InsertOutcome::Unplaced;
     std::int32_t seeds[3] = {holder, 0, 0};
     int seedCount = 1;
@@ -526,9 +661,7 @@ InsertOutcome InsertNodeNear(std::int16_t node, std::int32_t hint, std::pair<std
         if (xOf(m, a) == x && yOf(m, a) == y) return InsertOutcome::Unplaced;
     }
     for (int j = 0; j < 3; ++j) {
-        const std::int16_t a = cornerAt(m, holder, j);
-        const std::int16_t b = cornerAt(m, holder, (j + 1) % 3);
-        if (predicates::Orient2d(xOf(m, a), yOf(m, a), xOf(m, b), yOf(m, b), x, y) != 0.0) continue;
+        if (sideOrientations[j] != 0.0) continue;
         // The node lies on side j: the element beyond belongs to the cavity,
         // and a constraint side there is divided.
         if (encroached != nullptr && isLocked(m, holder, j)) {

@@ -1,6 +1,7 @@
 #include "orvelo/delaunay/links.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "orvelo/delaunay/bas_delaunay.h"
@@ -29,6 +30,28 @@ inline std::int16_t linkCorner(const BasDelaunay& m, std::int32_t e, int j) {
 
 double nodeX(const BasDelaunay& m, std::int32_t n) { return m.MeshNodeX[static_cast<std::size_t>(n)]; }
 double nodeY(const BasDelaunay& m, std::int32_t n) { return m.MeshNodeY[static_cast<std::size_t>(n)]; }
+
+// The orientations of the sides of the element a walk ended in towards its
+// target, with the coordinates they were worked out from. The predicates
+// give the same numbers for the same coordinates, so a location of the
+// same point in an element with the same corners at the same places takes
+// them instead of asking again (the quality refinement walks to a
+// circumcentre, then locates it there and inserts it).
+struct ReachedSides {
+    std::array<float, 6> corners{};  // x and y of the three corners
+    double x = 0.0, y = 0.0;
+    double orientations[3] = {0.0, 0.0, 0.0};
+    bool valid = false;
+};
+
+ReachedSides& reachedSides() {
+    static ReachedSides last;
+    return last;
+}
+
+std::array<float, 6> cornerPlaces(const float* xs, const float* ys, const ElementLink& at) {
+    return {xs[at.Corners[0]], ys[at.Corners[0]], xs[at.Corners[1]], ys[at.Corners[1]], xs[at.Corners[2]], ys[at.Corners[2]]};
+}
 
 }  // namespace
 
@@ -266,9 +289,17 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
             const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
             const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
             beyond[j] = predicates::Orient2d(nodeXs[a], nodeYs[a], nodeXs[b], nodeYs[b], toX, toY);
-            if (beyond[j] < 0.0) inside = false;
+            inside &= !(beyond[j] < 0.0);  // (no branch: the signs come in no foreseeable order)
         }
-        if (inside) return {WalkEnd::Reached, e, -1};
+        if (inside) {
+            ReachedSides& reached = reachedSides();
+            reached.corners = cornerPlaces(nodeXs, nodeYs, at);
+            reached.x = toX;
+            reached.y = toY;
+            std::copy(beyond, beyond + 3, reached.orientations);
+            reached.valid = true;
+            return {WalkEnd::Reached, e, -1};
+        }
         // The exit side: the target lies beyond it and the line from the
         // start to the target passes between its two ends.
         // (A side it entered by never qualifies: the target lies on this
@@ -295,7 +326,7 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
     return {WalkEnd::Failed, e, -1};
 }
 
-std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint) {
+std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, double* orientations) {
     std::int32_t start = hint;
     if (start < 1 || start > m.MeshElementCount) start = m.Links.Hint;
     if (start < 1 || start > m.MeshElementCount) start = 1;
@@ -303,13 +334,37 @@ std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint) 
     const std::int16_t a = linkCorner(m, start, 0);
     const std::int16_t b = linkCorner(m, start, 1);
     const std::int16_t c = linkCorner(m, start, 2);
+    const float* xs = m.MeshNodeX.data();
+    const float* ys = m.MeshNodeY.data();
+    // The orientations a walk found for the same corner places and point.
+    auto fromWalk = [&](std::int32_t e, double* to) {
+        const ReachedSides& reached = reachedSides();
+        if (!reached.valid || reached.x != x || reached.y != y ||
+            reached.corners != cornerPlaces(xs, ys, m.Links.Elements[static_cast<std::size_t>(e)]))
+            return false;
+        std::copy(reached.orientations, reached.orientations + 3, to);
+        return true;
+    };
     // The start element itself holds the point (the walk's first step).
-    if (OrientToPoint(m, a, b, x, y) >= 0.0 && OrientToPoint(m, b, c, x, y) >= 0.0 && OrientToPoint(m, c, a, x, y) >= 0.0)
+    double sides[3];
+    if (!fromWalk(start, sides)) {
+        sides[0] = OrientToPoint(m, a, b, x, y);
+        sides[1] = OrientToPoint(m, b, c, x, y);
+        sides[2] = OrientToPoint(m, c, a, x, y);
+    }
+    if ((sides[0] >= 0.0) & (sides[1] >= 0.0) & (sides[2] >= 0.0)) {  // (one branch for the three)
+        if (orientations != nullptr) std::copy(sides, sides + 3, orientations);
         return start;
+    }
     const double fromX = (nodeX(m, a) + nodeX(m, b) + nodeX(m, c)) / 3.0;
     const double fromY = (nodeY(m, a) + nodeY(m, b) + nodeY(m, c)) / 3.0;
     const WalkResult walk = WalkAlongLine(m, start, fromX, fromY, x, y, false);
-    if (walk.end == WalkEnd::Reached) return walk.element;
+    if (walk.end == WalkEnd::Reached) {
+        if (orientations != nullptr && !fromWalk(walk.element, orientations))
+            for (int j = 0; j < 3; ++j)
+                orientations[j] = OrientToPoint(m, linkCorner(m, walk.element, j), linkCorner(m, walk.element, (j + 1) % 3), x, y);
+        return walk.element;
+    }
     if (walk.end == WalkEnd::Outside) return 0;
     // The walk found no way (a flat start element): scan the triangles.
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
@@ -317,7 +372,12 @@ std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint) 
         bool inside = OrientNodes(m, linkCorner(m, e, 0), linkCorner(m, e, 1), linkCorner(m, e, 2)) > 0.0;
         for (int j = 0; j < 3 && inside; ++j)
             if (OrientToPoint(m, linkCorner(m, e, j), linkCorner(m, e, (j + 1) % 3), x, y) < 0.0) inside = false;
-        if (inside) return e;
+        if (inside) {
+            if (orientations != nullptr)
+                for (int j = 0; j < 3; ++j)
+                    orientations[j] = OrientToPoint(m, linkCorner(m, e, j), linkCorner(m, e, (j + 1) % 3), x, y);
+            return e;
+        }
     }
     return 0;
 }

@@ -34,6 +34,10 @@ struct ElementLink {
     std::array<std::int16_t, 3> Corners{0, 0, 0};
     // Bit j set when side j is a constraint side.
     std::uint8_t Locked = 0;
+    // A working mark of the kernel's cavity: bit j set when side j borders
+    // the cavity being made (valid for its elements only). It fills the
+    // padding before Visit: the record stays 24 bytes.
+    std::uint8_t CavityBorder = 0;
     // The stamp of the last search that visited the element (a working mark
     // of the cavity and of the walks).
     std::uint32_t Visit = 0;
@@ -128,6 +132,10 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
 // The element that holds (x, y): a walk from hint (or from the links' own
 // hint when hint is 0), else a scan of all triangles; 0 when the point lies
 // outside the start rectangle.
-std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint);
+// With orientations, the orientations of the holder's three sides towards
+// the point go there as well (predicates::Orient2d of corner j, corner
+// j + 1 and the point), worked out once for the location and the insertion
+// that follows it; not filled when the answer is 0.
+std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, double* orientations = nullptr);
 
 }  // namespace orvelo

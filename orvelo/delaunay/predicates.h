@@ -29,18 +29,12 @@ inline double Orient2d(double ax, double ay, double bx, double by, double cx, do
     const double left = (ax - cx) * (by - cy);
     const double right = (ay - cy) * (bx - cx);
     const double det = left - right;
-    double magnitude = 0.0;
-    if (left > 0.0) {
-        if (right <= 0.0) return det;
-        magnitude = left + right;
-    } else if (left < 0.0) {
-        if (right >= 0.0) return det;
-        magnitude = -left - right;
-    } else {
-        return det;
-    }
-    const double bound = detail::kOrientBound * magnitude;
-    if (det >= bound || -det >= bound) return det;
+    // One test for every case, as the signs of the two products come in no
+    // foreseeable order: where they differ (or one is 0) the difference is
+    // the sum of their magnitudes and always passes, so it is returned as
+    // before; where they agree the bound is the one of their sum.
+    const double bound = detail::kOrientBound * (std::fabs(left) + std::fabs(right));
+    if (std::fabs(det) >= bound) return det;
     return detail::OrientExact(ax, ay, bx, by, cx, cy);
 }
 

@@ -54,7 +54,9 @@ inline float toSingle(double value) {
 bool withinTolerance(float x, float y, float nx, float ny, float tol) {
     const float dx = x - nx;
     const float dy = y - ny;
-    return std::fabs(dx) < tol && std::fabs(dy) < tol;
+    // (Both tests made and joined without a branch: their answers come in
+    // no foreseeable order.)
+    return (std::fabs(dx) < tol) & (std::fabs(dy) < tol);
 }
 
 float toleranceOf(float unitFactor) {
@@ -203,7 +205,7 @@ struct SizeFieldIndex::Grids {
             bool inside = false;
             for (int k = 0; k < sideCount; ++k) {
                 const Side& s = sides[static_cast<std::size_t>(k)];
-                if (py >= s.lo && py < s.hi && s.at > px * s.rise - py * s.run) inside = !inside;
+                inside ^= (py >= s.lo) & (py < s.hi) & (s.at > px * s.rise - py * s.run);  // (no branch)
             }
             return inside;
         }
@@ -538,7 +540,9 @@ float SizeFieldIndex::Interpolate(float unitFactor, float x, float y) {
             const std::size_t i = static_cast<std::size_t>(r * g.columns + c);
             const Grids::Candidate* end = g.cellElements.data() + g.cellStart[i + 1];
             for (const Grids::Candidate* e = g.cellElements.data() + g.cellStart[i]; e != end; ++e) {
-                if (xi < e->minX || xi > e->maxX || yi < e->minY || yi > e->maxY) continue;
+                // (One branch for the four tests: which of them fails comes
+                // in no foreseeable order.)
+                if ((xi < e->minX) | (xi > e->maxX) | (yi < e->minY) | (yi > e->maxY)) continue;
                 const Grids::Element& el = g.elements[static_cast<std::size_t>(e->element)];
                 if (!el.holds(xi, yi)) continue;
                 return el.sized ? interpolateFromCopies(el.x.data(), el.y.data(), el.size.data(), el.count, x, y, g.tol)

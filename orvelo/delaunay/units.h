@@ -9,6 +9,8 @@
 // halves to the even one. Every caller reads the factor afresh.
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 
 #include "halvex/interface/enums.h"
@@ -23,9 +25,11 @@ double CoincidenceTolerance();
 
 // Whether two Single coordinates differ by less than tol (strictly), the
 // difference taken in single precision.
+// (The magnitude is taken by clearing the sign, not by a branch on it: the
+// signs of differences come in no foreseeable order. -0 and NaN compare as
+// before.)
 inline bool CloserThan(float a, float b, double tol) {
-    const float difference = a - b;
-    return (difference < 0.0f ? -difference : difference) < tol;
+    return std::fabs(a - b) < tol;
 }
 
 // RegionCoordinate where the product is plainly within a Long (false, and
