@@ -9,6 +9,7 @@
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/predicates.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/project/services.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -41,7 +42,7 @@ void splitRows(EdgeList& rows, std::int16_t& count, std::int16_t first, std::int
     for (std::int32_t k = 1; k <= n; ++k) {
         auto& row = rows[static_cast<std::size_t>(k)];
         if (!((row[0] == first && row[1] == second) || (row[0] == second && row[1] == first))) continue;
-        if (count >= kMaxNetCount) rt::raise(6, "The list of constraint sides would pass 32767 rows.");
+        if (count >= kMaxNetCount) RaiseText(6, quillon::TextNo(190253));
         const std::int16_t rowEnd = row[1];
         row[1] = node;
         rows.resize(static_cast<std::size_t>(count) + 2);
@@ -87,7 +88,7 @@ inline std::int16_t cornerAt(const BasDelaunay& m, std::int32_t e, int j) {
 
 // FreeElementStack's push and pop on the mesher data at hand.
 inline void pushFree(BasDelaunay& m, std::int16_t value) {
-    if (m.FreeElementDepth >= kMaxNetCount) rt::raise(6, "The stack of free element numbers would pass 32767 entries.");
+    if (m.FreeElementDepth >= kMaxNetCount) RaiseGeneratorFault(6);
     ++m.FreeElementDepth;
     if (m.FreeElements.size() < static_cast<std::size_t>(m.FreeElementDepth) + 1)
         m.FreeElements.resize(static_cast<std::size_t>(m.FreeElementDepth) + 1, 0);
@@ -508,8 +509,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
 }  // namespace
 
 void RaiseNetTooLarge() {
-    rt::raise(6, "The net would need more than 32767 elements. Choose a larger target element size or minimum "
-                 "element size.");
+    RaiseText(6, quillon::TextNo(190550));
 }
 
 std::int32_t AppendElement() { return appendElement(basDelaunay()); }
@@ -517,9 +517,7 @@ std::int32_t AppendElement() { return appendElement(basDelaunay()); }
 std::int16_t AppendNode(float x, float y) {
     BasDelaunay& m = basDelaunay();
     if (m.MeshNodeCount >= kMaxNetCount)
-        rt::raise(6,
-                  "The net would need more than 32767 nodes. Choose a larger target element size "
-                  "or minimum element size.");
+        RaiseText(6, quillon::TextNo(190551));
     ++m.MeshNodeCount;
     const std::size_t size = static_cast<std::size_t>(m.MeshNodeCount) + 1;
     if (m.MeshNodeX.size() == size - 1 && m.MeshNodeY.size() == size - 1) {
@@ -625,7 +623,7 @@ std::int16_t FreeElementStack(std::int16_t value) {
         --m.FreeElementDepth;
         return top;
     }
-    if (m.FreeElementDepth >= kMaxNetCount) rt::raise(6, "The stack of free element numbers would pass 32767 entries.");
+    if (m.FreeElementDepth >= kMaxNetCount) RaiseGeneratorFault(6);
     ++m.FreeElementDepth;
     if (m.FreeElements.size() < static_cast<std::size_t>(m.FreeElementDepth) + 1)
         m.FreeElements.resize(static_cast<std::size_t>(m.FreeElementDepth) + 1, 0);

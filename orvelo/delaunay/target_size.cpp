@@ -10,6 +10,7 @@
 #include "orvelo/delaunay/bas_orvelo.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/services.h"
 #include "outside/drovik/plane_geometry.h"
 #include "platform/runtime/errors.h"
 
@@ -19,23 +20,23 @@ namespace {
 
 // ---- the steps both the scan and the index take ----
 
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void raiseNoSize(std::int32_t node) {
-    rt::raise(9, "The target-size field holds no size for old node " + std::to_string(node) + ".");
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void raiseNoSize() {
+    RaiseGeneratorFault();
 }
 
 inline float sizeOfNode(const SizeField& field, std::int32_t node) {
-    if (node < 1 || static_cast<std::size_t>(node) >= field.sizes.size()) raiseNoSize(node);
+    if (node < 1 || static_cast<std::size_t>(node) >= field.sizes.size()) raiseNoSize();
     return field.sizes[static_cast<std::size_t>(node)];
 }
 
-[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void raiseNoOldNode(std::int32_t node) {
-    rt::raise(9, "The old net has no node " + std::to_string(node) + ".");
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void raiseNoOldNode() {
+    RaiseGeneratorFault();
 }
 
 inline float nodeXOf(const SizeField& field, std::int32_t node) {
     if (node < 1 || static_cast<std::size_t>(node) >= field.nodeX.size() ||
         static_cast<std::size_t>(node) >= field.nodeY.size())
-        raiseNoOldNode(node);
+        raiseNoOldNode();
     return field.nodeX[static_cast<std::size_t>(node)];
 }
 
@@ -71,7 +72,7 @@ float squaredDistance(float x, float y, float nx, float ny) {
 }
 
 int cornerCountOf(const NetElement& element) {
-    if (element.CornerCount > 4) rt::raise(9, "An old element has more than four corners.");
+    if (element.CornerCount > 4) RaiseGeneratorFault();
     return std::max(0, element.CornerCount);
 }
 
@@ -111,7 +112,7 @@ float interpolateInElement(const SizeField& field, std::int32_t e, float x, floa
         weights = weights + w;
         values = values + w * sizeOfNode(field, node);
     }
-    if (weights == 0.0f) rt::raise(11, "An old element without corners holds a point.");
+    if (weights == 0.0f) RaiseGeneratorFault(11);
     return toSingle(static_cast<double>(values / weights));
 }
 
@@ -129,7 +130,7 @@ inline float interpolateFromCopies(const float* nodeX, const float* nodeY, const
         weights = weights + w;
         values = values + w * sizes[k];
     }
-    if (weights == 0.0f) rt::raise(11, "An old element without corners holds a point.");
+    if (weights == 0.0f) RaiseGeneratorFault(11);
     return toSingle(static_cast<double>(values / weights));
 }
 
@@ -153,7 +154,7 @@ float InterpolateTargetSizeByScan(const SizeField& field, float unitFactor, floa
         if (drovik::geometry::pointInIntegerRegion(corners.data(), count, xi, yi))
             return interpolateInElement(field, e, x, y, tol);
     }
-    if (field.nodeCount < 1) rt::raise(9, "The target-size field holds no old nodes.");
+    if (field.nodeCount < 1) RaiseGeneratorFault();
     std::int32_t best = 1;
     float bestDistance = squaredDistance(x, y, nodeXOf(field, 1), nodeYOf(field, 1));
     for (std::int32_t i = 1; i <= field.nodeCount; ++i) {
@@ -552,7 +553,7 @@ float SizeFieldIndex::Interpolate(float unitFactor, float x, float y) {
     }
 
     // The nearest old node.
-    if (field.nodeCount < 1) rt::raise(9, "The target-size field holds no old nodes.");
+    if (field.nodeCount < 1) RaiseGeneratorFault();
     if (!g.nodesMade) g.makeNodes(field);
     const std::int32_t node = g.nearestNode(x, y);
     if (node == 0) return InterpolateTargetSizeByScan(field, unitFactor, x, y);

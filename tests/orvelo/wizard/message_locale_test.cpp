@@ -6,6 +6,7 @@
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/generate.h"
+#include "orvelo/delaunay/kernel.h"
 #include "orvelo/forces/size_field.h"
 #include "orvelo/gridmesh/polar_mesh.h"
 #include "orvelo/project/open_project.h"
@@ -56,6 +57,7 @@ TEST_F(WizardTest, MessagesComeFromTheTablesWithTheLocalesDecimalSeparator) {
         {[] { orvelo::CheckPolarInput(5, 10.5f, 12.25f, 4, 6); }, "12,25"},
         {[] { orvelo::CheckPolarInput(2, 10.0f, 0.0f, 4, 3); }, ""},
         {[] { orvelo::RaiseGeneratorFault(); }, "message_locale_test.cpp"},
+        {[] { orvelo::basDelaunay().MeshNodeCount = 32767; orvelo::AppendNode(0, 0); }, "32767"},
     };
     for (const auto& [step, number] : cases) {
         std::string message;  // the error's description, else the status line shown
@@ -65,7 +67,7 @@ TEST_F(WizardTest, MessagesComeFromTheTablesWithTheLocalesDecimalSeparator) {
         } catch (const rt::RuntimeError& error) {
             message = error.description();
         }
-        EXPECT_FALSE(std::regex_search(message, std::regex(R"(\b(the|of|must|by|not|gives|Determining)\b)"))) << message;
+        EXPECT_FALSE(std::regex_search(message, std::regex(R"(\b(the|of|must|by|not|would|gives|Determining)\b)"))) << message;
         EXPECT_NE(message.find(number), std::string::npos) << message;
     }
 }
