@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "orvelo/delaunay/refine.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/gridmesh/band_cells.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
@@ -47,6 +49,12 @@ constexpr float kBandRefineAngle = 30.1f;
 // The rings of elements around the band's elements (and around the holders
 // of the kept pattern's sides the band divided) that join the band.
 constexpr int kBandRings = 2;
+// A quadrilateral whose longest side is more than this many times its
+// shortest joins the band.
+constexpr double kThinQuadrilateralSides = 10.0;
+// Passes of the moves of the band's own nodes that mend its triangles under
+// its angle (improveBandNodes).
+constexpr int kSmoothingPasses = 6;
 
 struct FillPoint {
     float x = 0.0f;
@@ -266,27 +274,9 @@ struct ScratchResult {
     std::vector<std::array<std::int16_t, 3>> triangles;  // scratch node numbers
     std::vector<FillPoint> nodes;                        // scratch nodes 1.., index 0 unused
     std::vector<std::size_t> dividedRows;                // rows (1..) that the band's nodes divided
+    std::vector<bool> onRows;                            // scratch nodes at an end of a row or a line's row
     bool stopped = false;
     bool tooLarge = false;  // the scratch mesher's own net passed its limits
-};
-
-// The quality the band is meshed to: theta and rmin of the refinement,
-// set for the scratch triangulation and given back after it.
-class BandQuality {
-public:
-    BandQuality(float theta, float floor) : theta_(declar().MinAngle), rmin_(declar().MinElementSize) {
-        declar().MinAngle = theta;
-        declar().MinElementSize = floor;
-    }
-    ~BandQuality() {
-        declar().MinAngle = theta_;
-        declar().MinElementSize = rmin_;
-    }
-    BandQuality(const BandQuality&) = delete;
-    BandQuality& operator=(const BandQuality&) = delete;
-
-private:
-    float theta_, rmin_;
 };
 
 // The constrained triangulation of the points (scratch nodes 5..) with the
@@ -294,10 +284,9 @@ private:
 // the band's quality (theta kBandRefineAngle, no circumradius above `size`, the
 // floor `floor`, near short rows no lower than `least`).
 ScratchResult triangulateOnce(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
-                              float least) {
+                              float least, const std::unordered_set<std::uint64_t>& fixedRows) {
     ScratchResult result;
     const ScratchMesher scratch;
-    const BandQuality quality(kBandRefineAngle, floor);
     BasDelaunay& m = basDelaunay();
     InitStartTriangulation();
     for (const FillPoint& p : points) AppendNode(p.x, p.y);
@@ -327,7 +316,13 @@ ScratchResult triangulateOnce(const std::vector<FillPoint>& points, const EdgeLi
         result.stopped = true;
         return result;
     }
-    RefineMeshQualityToSize(size, least);
+    ConstantSizeQuality quality;
+    quality.theta = kBandRefineAngle;
+    quality.rmin = floor;
+    quality.size = size;
+    quality.least = least;
+    quality.fixedSides = &fixedRows;
+    RefineMeshQualityToSize(quality);
     RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
     if (mesher::StopRequested(false)) {
         result.stopped = true;
@@ -349,16 +344,107 @@ ScratchResult triangulateOnce(const std::vector<FillPoint>& points, const EdgeLi
     result.nodes.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1);
     for (std::int32_t n = 1; n <= m.MeshNodeCount; ++n)
         result.nodes[static_cast<std::size_t>(n)] = {m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], 0};
+    result.onRows.assign(result.nodes.size(), false);
+    for (const auto* list : {&m.BoundaryEdges, &m.ConstraintEdges}) {
+        const std::int16_t count = list == &m.BoundaryEdges ? m.BoundaryEdgeCount : m.ConstraintEdgeCount;
+        for (std::size_t h = 1; h <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) && h < list->size(); ++h)
+            for (const std::int16_t n : (*list)[h])
+                if (n > 0 && static_cast<std::size_t>(n) < result.onRows.size()) result.onRows[static_cast<std::size_t>(n)] = true;
+    }
     return result;
+}
+
+// The smallest angle (degrees) of the triangle a, b, c, and its twice
+// signed area.
+std::pair<double, double> triangleShape(const FillPoint& a, const FillPoint& b, const FillPoint& c) {
+    const FillPoint* p[3] = {&a, &b, &c};
+    double smallest = 180.0;
+    for (int k = 0; k < 3; ++k) {
+        const double ux = static_cast<double>(p[(k + 1) % 3]->x) - p[k]->x, uy = static_cast<double>(p[(k + 1) % 3]->y) - p[k]->y;
+        const double vx = static_cast<double>(p[(k + 2) % 3]->x) - p[k]->x, vy = static_cast<double>(p[(k + 2) % 3]->y) - p[k]->y;
+        smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
+    }
+    const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) - (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+    return {smallest, twice};
+}
+
+// Moves the band's own nodes (the refinement's, on no row) that hold a
+// triangle under the band's angle, where a move raises the smallest angle
+// of the triangles around the node and turns none over: to the mean of its
+// neighbours, or a fifth of its shortest side in one of eight directions
+// (kSmoothingPasses passes). The refinement cannot divide the kept cells'
+// sides, so beside them it leaves triangles a little under its angle that
+// such a move mends.
+void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
+    std::vector<std::vector<std::size_t>> around(band.nodes.size());
+    for (std::size_t t = 0; t < band.triangles.size(); ++t)
+        for (const std::int16_t n : band.triangles[t]) around[static_cast<std::size_t>(n)].push_back(t);
+    const auto starQuality = [&](std::size_t node, double& worst) {
+        worst = 180.0;
+        for (const std::size_t t : around[node]) {
+            const auto& c = band.triangles[t];
+            const auto [angle, twice] = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])],
+                                                      band.nodes[static_cast<std::size_t>(c[2])]);
+            if (!(twice > 0.0) && !(twice < 0.0)) return false;
+            worst = std::min(worst, angle);
+        }
+        return true;
+    };
+    std::vector<int> turn(band.triangles.size());
+    for (std::size_t t = 0; t < band.triangles.size(); ++t) {
+        const auto& c = band.triangles[t];
+        turn[t] = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])], band.nodes[static_cast<std::size_t>(c[2])]).second > 0.0 ? 1 : -1;
+    }
+    const auto keepsTurn = [&](std::size_t node) {
+        for (const std::size_t t : around[node]) {
+            const auto& c = band.triangles[t];
+            const double twice = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])],
+                                               band.nodes[static_cast<std::size_t>(c[2])]).second;
+            if (!(twice * turn[t] > 0.0)) return false;
+        }
+        return true;
+    };
+    for (int pass = 0; pass < kSmoothingPasses; ++pass) {
+        bool moved = false;
+        for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
+            if (band.onRows[node] || around[node].empty()) continue;
+            double before = 0.0;
+            if (!starQuality(node, before) || !(before < kBandAngle)) continue;
+            FillPoint& p = band.nodes[node];
+            const FillPoint start = p;
+            double sumX = 0.0, sumY = 0.0, shortest = INFINITY;
+            std::size_t count = 0;
+            for (const std::size_t t : around[node])
+                for (const std::int16_t n : band.triangles[t]) {
+                    if (static_cast<std::size_t>(n) == node) continue;
+                    const FillPoint& q = band.nodes[static_cast<std::size_t>(n)];
+                    sumX += q.x, sumY += q.y, ++count;
+                    shortest = std::min(shortest, std::hypot(static_cast<double>(q.x) - start.x, static_cast<double>(q.y) - start.y));
+                }
+            std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
+            for (int k = 0; k < 8; ++k)
+                tries.emplace_back(start.x + 0.2 * shortest * std::cos(k * M_PI / 4.0), start.y + 0.2 * shortest * std::sin(k * M_PI / 4.0));
+            FillPoint best = start;
+            double bestQuality = before;
+            for (const auto& [x, y] : tries) {
+                p.x = static_cast<float>(x), p.y = static_cast<float>(y);
+                double quality = 0.0;
+                if (keepsTurn(node) && starQuality(node, quality) && quality > bestQuality + 1e-3) best = p, bestQuality = quality;
+            }
+            p = best;
+            moved = moved || best.x != start.x || best.y != start.y;
+        }
+        if (!moved) break;
+    }
 }
 
 // triangulateOnce; a scratch net that passes the mesher's limits (32767
 // nodes, elements or rows: overflow, run-time error 6) comes back as
 // tooLarge, the net set aside put back.
 ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
-                          float least) {
+                          float least, const std::unordered_set<std::uint64_t>& fixedRows) {
     try {
-        return triangulateOnce(points, rows, lineRows, size, floor, least);
+        return triangulateOnce(points, rows, lineRows, size, floor, least, fixedRows);
     } catch (const rt::RuntimeError& e) {
         if (e.number() != 6) throw;
         ScratchResult result;
@@ -404,6 +490,19 @@ double largestCorner(const BasDelaunay& m, const NetElement& t) {
         largest = std::max(largest, 180.0 - std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * 180.0 / M_PI);
     }
     return largest;
+}
+
+// Whether a quadrilateral has a side under a tenth of its longest (the
+// refinement would divide it into slivers).
+bool thinQuadrilateral(const BasDelaunay& m, const NetElement& t) {
+    double shortest = INFINITY, longest = 0.0;
+    for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
+        const auto a = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
+        const auto b = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]);
+        const double length = std::hypot(static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[a], static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[a]);
+        shortest = std::min(shortest, length), longest = std::max(longest, length);
+    }
+    return shortest < longest / kThinQuadrilateralSides;
 }
 
 // The bound of clearlyNoAngleUnder for an angle (degrees, below 90).
@@ -570,26 +669,61 @@ EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
     return rows;
 }
 
-// Marks the pattern elements the band takes over: those the snapping or a
-// cut left thinner than the band's angle (or than the grid's own cells
-// make them, whichever is smaller), those with a side on the border of the
-// net inside the slab (beside a bare part), and those that hold a point of
-// an opening (an opening smaller than a cell). Returns how many.
-std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>& drop) {
-    const BasGridBased& g = basGridBased();
-    drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
-    // The grid's own cells: the smallest angle of an element of grid nodes
-    // only.
-    double cellAngle = kBandAngle, cellLimit = clearAngleLimit(cellAngle);
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        bool gridOnly = true;
-        for (std::int32_t k = 1; k <= t.CornerCount; ++k) gridOnly = gridOnly && t.Node[static_cast<std::size_t>(k)] > g.KeyNodeCount;
-        if (gridOnly && !clearlyNoAngleUnder(m, t, cellLimit)) cellAngle = std::min(cellAngle, smallestAngle(m, t)), cellLimit = clearAngleLimit(cellAngle);
+// The zones of the kept cells' sides on the band's border: the points
+// over a side that would make a triangle with it of an angle under the
+// band's at one of its ends (lower over it than tan 30 degrees times the
+// larger distance from its ends along it). The band's refinement does not
+// divide these sides, so no grid node the pattern left is taken there.
+class KeptSideZones {
+public:
+    KeptSideZones(const BasDelaunay& m, const std::unordered_map<std::uint32_t, std::pair<std::int16_t, std::int16_t>>& sides) {
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, longest = 0.0;
+        for (const auto& [key, side] : sides) {
+            const auto a = static_cast<std::size_t>(side.first), b = static_cast<std::size_t>(side.second);
+            sides_.push_back({m.MeshNodeX[a], m.MeshNodeY[a], m.MeshNodeX[b], m.MeshNodeY[b]});
+            const auto& [ax, ay, bx, by] = sides_.back();
+            x0 = std::min({x0, ax, bx}), y0 = std::min({y0, ay, by}), x1 = std::max({x1, ax, bx}), y1 = std::max({y1, ay, by});
+            longest = std::max(longest, std::hypot(bx - ax, by - ay));
+        }
+        if (sides_.empty()) return;
+        cells_ = SquareCells(x0, y0, x1, y1, SquareCells::CellFor(x0, y0, x1, y1, sides_.size(), longest / 2.0));
+        for (std::size_t k = 0; k < sides_.size(); ++k) {
+            const auto& [ax, ay, bx, by] = sides_[k];
+            const double reach = kTan30 * std::hypot(bx - ax, by - ay);
+            cells_.Add(static_cast<std::int32_t>(k), std::min(ax, bx) - reach, std::min(ay, by) - reach, std::max(ax, bx) + reach, std::max(ay, by) + reach);
+        }
     }
-    // (The grid's own cells keep their angle within its rounding; every
-    // other element under 30 degrees, by a hair or more, joins the band.)
-    const double thin = cellAngle < kBandAngle ? cellAngle - 1e-3 : kBandAngle, thinLimit = clearAngleLimit(thin);
+    bool Holds(double x, double y) const {
+        return cells_.Visit(x, y, x, y, [&](std::int32_t k) {
+            const auto& [ax, ay, bx, by] = sides_[static_cast<std::size_t>(k)];
+            const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
+            const double t = ((x - ax) * dx + (y - ay) * dy) / (length * length), h = std::fabs(dx * (y - ay) - dy * (x - ax)) / length;
+            return t > 0.0 && t < 1.0 && h < kTan30 * std::max(t, 1.0 - t) * length;
+        });
+    }
+
+private:
+    static constexpr double kTan30 = 0.57735026918962576;
+    std::vector<std::array<double, 4>> sides_;
+    SquareCells cells_;
+};
+
+// Marks the pattern elements the band takes over: those the snapping or a
+// cut left thinner than the band's angle (a pattern element of a thin cell
+// keeps its cell's shape), quadrilaterals with a corner near a straight
+// angle or a side under a tenth of their longest, those with a side on the
+// border of the net inside the slab (beside a bare part), those an internal
+// line runs through and those that hold a point of an opening (an opening
+// smaller than a cell). The pattern elements of kept cells are never
+// marked. Returns how many.
+std::size_t markBandElements(const BasDelaunay& m, const PatternCells& cells, double tol, std::vector<bool>& drop) {
+    drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
+    const double thinLimit = clearAngleLimit(kBandAngle);
+    const auto thin = [&](const NetElement& t) {
+        if (clearlyNoAngleUnder(m, t, thinLimit) || !(smallestAngle(m, t) < kBandAngle)) return false;
+        const std::int64_t cell = cells.CellOf(m, t);
+        return cell < 0 || !(cells.Angle(cell) < kBandAngle);
+    };
     // Beside a bare part: a border side of the net off the slab's border.
     std::vector<bool> besideBare(drop.size(), false);
     NetSides(m).ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> holders) {
@@ -613,12 +747,14 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
     std::size_t count = 0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        if (besideBare[static_cast<std::size_t>(e)] || (!clearlyNoAngleUnder(m, t, thinLimit) && smallestAngle(m, t) < thin) ||
-            overOpening(t) || (t.CornerCount == 4 && largestCorner(m, t) > 180.0 - kBandAngle))
+        if (cells.KeptElement(m, t)) continue;
+        if (besideBare[static_cast<std::size_t>(e)] || thin(t) || overOpening(t) ||
+            (t.CornerCount == 4 && (largestCorner(m, t) > 180.0 - kBandAngle || (thinQuadrilateral(m, t) && cells.CellOf(m, t) < 0))))
             drop[static_cast<std::size_t>(e)] = true, ++count;
     }
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-        if (!drop[static_cast<std::size_t>(e)] && crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
+        if (!drop[static_cast<std::size_t>(e)] && !cells.KeptElement(m, m.MeshElementList[static_cast<std::size_t>(e)]) &&
+            crossedByLine(m, m.MeshElementList[static_cast<std::size_t>(e)], tol))
             drop[static_cast<std::size_t>(e)] = true, ++count;
     const ElementCells elements(m);
     std::vector<std::pair<double, double>> openingPoints;
@@ -627,13 +763,27 @@ std::size_t markBandElements(const BasDelaunay& m, double tol, std::vector<bool>
             AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
     for (const auto& [x, y] : openingPoints) {
         const std::int32_t e = elements.Holder(x, y, tol);
-        if (e != 0 && !drop[static_cast<std::size_t>(e)]) drop[static_cast<std::size_t>(e)] = true, ++count;
+        if (e != 0 && !drop[static_cast<std::size_t>(e)] && !cells.KeptElement(m, m.MeshElementList[static_cast<std::size_t>(e)]))
+            drop[static_cast<std::size_t>(e)] = true, ++count;
     }
     return count;
 }
 
 // Marks, `rings` times, the elements that share a node with one marked.
-void widenMarks(const BasDelaunay& m, std::vector<bool>& drop, int rings) {
+// Marks every pattern element of a cell one of whose elements is marked:
+// the band meets the pattern along the grid's lines, not along a diagonal
+// (which would make an angle under 30 degrees with them in a thin cell).
+void wholeCells(const BasDelaunay& m, const PatternCells& cells, std::vector<bool>& drop) {
+    std::unordered_set<std::int64_t> marked;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+        if (drop[static_cast<std::size_t>(e)]) marked.insert(cells.CellOf(m, m.MeshElementList[static_cast<std::size_t>(e)]));
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const std::int64_t cell = cells.CellOf(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+        if (cell >= 0 && !cells.Kept(cell) && marked.count(cell) != 0) drop[static_cast<std::size_t>(e)] = true;
+    }
+}
+
+void widenMarks(const BasDelaunay& m, const PatternCells& cells, std::vector<bool>& drop, int rings) {
     for (int ring = 0; ring < rings; ++ring) {
         std::vector<bool> end(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
@@ -644,23 +794,77 @@ void widenMarks(const BasDelaunay& m, std::vector<bool>& drop, int rings) {
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
             const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
             for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-                if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) drop[static_cast<std::size_t>(e)] = true;
+                if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] && !cells.KeptElement(m, t)) drop[static_cast<std::size_t>(e)] = true;
         }
     }
+    wholeCells(m, cells, drop);
 }
 
 // Marks the elements that hold a side of the net in `sides` (node pairs),
 // and then `rings` times the elements that share a node with one marked.
-void markHolders(const BasDelaunay& m, const std::unordered_set<std::uint32_t>& sides, std::vector<bool>& drop, int rings = 0) {
+// Returns whether any is marked (the pattern elements of kept cells never
+// are).
+bool markHolders(const BasDelaunay& m, const PatternCells& cells, const std::unordered_set<std::uint32_t>& sides, std::vector<bool>& drop,
+                 int rings = 0) {
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
     std::vector<bool> end(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
     for (const std::uint32_t side : sides) end[side >> 16] = end[side & 0xffff] = true;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-            if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) drop[static_cast<std::size_t>(e)] = true;
+            if (end[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] && !cells.KeptElement(m, t)) drop[static_cast<std::size_t>(e)] = true;
     }
-    widenMarks(m, drop, rings);
+    widenMarks(m, cells, drop, rings);
+    return std::find(drop.begin() + 1, drop.end(), true) != drop.end();
+}
+
+// Releases the kept cells with a corner at a node of a triangle of the band
+// under the band's angle (larger than the floor) and marks their elements
+// and kBandRings rings around them; false when there is none.
+bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<FillPoint>& points,
+                                     float floor, std::vector<bool>& drop) {
+    std::vector<bool> thinAt(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
+    bool any = false;
+    for (const auto& t : scratch.triangles) {
+        const FillPoint* corner[3];
+        for (int k = 0; k < 3; ++k) corner[k] = &scratch.nodes[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
+        double smallest = 180.0, product = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            const FillPoint &a = *corner[k], &b = *corner[(k + 1) % 3], &c = *corner[(k + 2) % 3];
+            const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y, vx = static_cast<double>(c.x) - a.x, vy = static_cast<double>(c.y) - a.y;
+            smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
+            product *= std::hypot(ux, uy);
+        }
+        const double twice = std::fabs((static_cast<double>(corner[1]->x) - corner[0]->x) * (static_cast<double>(corner[2]->y) - corner[0]->y) -
+                                       (static_cast<double>(corner[1]->y) - corner[0]->y) * (static_cast<double>(corner[2]->x) - corner[0]->x));
+        if (!(smallest < kBandAngle) || !(twice > 0.0) || product / (2.0 * twice) <= floor) continue;
+        if (!InsideSlabPieces((static_cast<double>(corner[0]->x) + corner[1]->x + corner[2]->x) / 3.0, (static_cast<double>(corner[0]->y) + corner[1]->y + corner[2]->y) / 3.0)) continue;
+        for (int k = 0; k < 3; ++k) {
+            const auto s = static_cast<std::size_t>(t[static_cast<std::size_t>(k)]) - 5;
+            if (s < points.size() && points[s].node != 0) thinAt[static_cast<std::size_t>(points[s].node)] = true, any = true;
+        }
+    }
+    if (!any) return false;
+    drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
+    bool released = false;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        const std::int64_t cell = cells.CellOf(m, t);
+        if (!cells.Kept(cell)) continue;
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+            if (thinAt[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) {
+                cells.Release(cell);
+                released = true;
+            }
+    }
+    if (!released) return false;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        const std::int64_t cell = cells.CellOf(m, t);
+        if (cell >= 0 && cells.Released(cell)) drop[static_cast<std::size_t>(e)] = true;
+    }
+    widenMarks(m, cells, drop, kBandRings);
+    return true;
 }
 
 }  // namespace
@@ -697,13 +901,14 @@ bool FillLeftoverParts() {
     std::size_t borderPieces = static_cast<std::size_t>(std::max<std::int32_t>(m.MeshOutlineCount, 0));
     for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o) borderPieces += static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[static_cast<std::size_t>(o)], 0));
 
+    PatternCells cells(patternNodes);
     std::vector<bool> drop;
-    if (markBandElements(m, tol, drop) > 0) {
+    if (markBandElements(m, cells, tol, drop) > 0) {
         // The band is widened by a few rings of elements at once: where
         // the refinement grades from short border pieces up it would divide
         // the kept pattern's sides close by, and each further round meshes
         // the whole band again.
-        widenMarks(m, drop, kBandRings);
+        widenMarks(m, cells, drop, kBandRings);
         removeElements(m, drop);
     }
 
@@ -733,15 +938,28 @@ bool FillLeftoverParts() {
             netPoints.push_back(k);
         };
         std::vector<std::pair<std::int16_t, std::int16_t>> netBorder;
-        holders.ForEach([&netBorder](std::int16_t a, std::int16_t b, std::span<const std::int32_t> elements) {
-            if (elements.size() == 1) netBorder.emplace_back(a, b);
+        // The border sides of kept cells' elements, as the element runs them
+        // (the band lies to their right): the band does not divide them.
+        std::unordered_map<std::uint32_t, std::pair<std::int16_t, std::int16_t>> keptBorder;
+        holders.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> elements) {
+            if (elements.size() != 1) return;
+            netBorder.emplace_back(a, b);
+            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(elements[0])];
+            if (!cells.KeptElement(m, t)) return;
+            for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+                if (t.Node[static_cast<std::size_t>(k)] == a || t.Node[static_cast<std::size_t>(k)] == b) {
+                    const std::int16_t next = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
+                    if (next == a || next == b) keptBorder[NetSides::Key(a, b)] = {t.Node[static_cast<std::size_t>(k)], next};
+                }
         });
         for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
         const BasGridBased& g = basGridBased();
+        const KeptSideZones keptZones(m, keptBorder);
         for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= patternNodes; ++n) {
             const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
             if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;
             if (n > g.KeyNodeCount && ShortestBorderPieceNear(x, y, largestStep / 4.0) < INFINITY) continue;
+            if (n > g.KeyNodeCount && keptZones.Holds(x, y)) continue;
             takeNode(static_cast<std::int16_t>(n));
         }
         std::vector<std::pair<std::size_t, std::size_t>> segments;
@@ -763,8 +981,13 @@ bool FillLeftoverParts() {
         for (const auto& [a, b] : dividedAtPoints(points.list, netSides, tol, onNetSides, &sidesWithPoints)) toggle(a, b);
         for (const auto& [a, b] : segments) toggle(a, b);
         EdgeList rows(1);
-        for (const auto& [side, count] : rowCount)
-            if (count % 2 == 1) rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
+        std::unordered_set<std::uint64_t> fixedRows;
+        for (const auto& [side, count] : rowCount) {
+            if (count % 2 == 0) continue;
+            rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
+            const std::int16_t a = points.list[side.first].node, b = points.list[side.second].node;
+            if (a != 0 && b != 0 && keptBorder.count(NetSides::Key(a, b)) != 0) fixedRows.insert(SideKey(rows.back()[0], rows.back()[1]));
+        }
         if (rows.size() == 1) {  // the net covers the slab
             // A node no element uses lying on a side of it (a key the
             // pattern left out) would hang there: the side's elements join
@@ -773,7 +996,7 @@ bool FillLeftoverParts() {
             std::unordered_set<std::uint32_t> divided;
             for (const std::size_t side : sidesWithPoints)
                 divided.insert(NetSides::Key(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
-            markHolders(m, divided, drop);
+            if (!markHolders(m, cells, divided, drop)) return true;
             removeElements(m, drop);
             ++round;
             continue;
@@ -786,7 +1009,8 @@ bool FillLeftoverParts() {
         const std::vector<std::size_t> borderSidesWithPoints = sidesWithPoints;
         std::optional<ElementCells> elements;
         for (;;) {
-            const ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor, least);
+            ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor, least, fixedRows);
+            improveBandNodes(scratch, points.list.size() + 5);
             if (scratch.stopped) return false;
             if (scratch.tooLarge) {
                 coarsen();
@@ -815,8 +1039,15 @@ bool FillLeftoverParts() {
             }
             for (const std::size_t side : sidesWithPoints)
                 divided.insert(NetSides::Key(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
-            if (!divided.empty() && round < 8) {
-                markHolders(m, divided, drop, kBandRings << std::min(round, 8));
+            if (!divided.empty() && round < 8 && markHolders(m, cells, divided, drop, kBandRings << std::min(round, 8))) {
+                removeElements(m, drop);
+                ++round;
+                break;
+            }
+            // Where the band could not reach its angle beside a kept cell
+            // (its refinement does not divide the cell's sides), the cell is
+            // kept no longer and joins the band.
+            if (round < 8 && releaseCellsBesideThinTriangles(m, cells, scratch, points.list, floor, drop)) {
                 removeElements(m, drop);
                 ++round;
                 break;

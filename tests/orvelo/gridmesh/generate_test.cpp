@@ -480,9 +480,10 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     EXPECT_NE(along.find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << along;
 
     // A line ending on the bottom of a notch at 5.5 degrees, within the
-    // tolerance of it for its last 5 cm, at a step of 4.8: the band's node
-    // on the outline there cannot be joined to the line's side without a
-    // sliver, and the line is named.
+    // tolerance of it for its last 5 cm, at a step of 4.8: where the band's
+    // node on the outline there cannot be joined to the line's side without
+    // a sliver, the line is named; a net made is whole, the line a chain of
+    // its sides.
     slab.outline = Polygon({{2.61704612f, 2.04187489f}, {17.1269646f, 2.04187489f}, {17.1269646f, 11.6295519f}, {14.5284996f, 11.6295519f},
                             {14.5284996f, 12.3976126f}, {10.9655075f, 12.3976126f}, {10.9655075f, 8.59823227f}, {6.82758999f, 8.59823227f},
                             {6.82758999f, 12.8721819f}, {2.61704612f, 12.8721819f}});
@@ -493,7 +494,12 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     slab.meshType = 2;
     gridtest::InstallGridSlab(slab);
     const std::string meeting = refusal().second;
-    EXPECT_NE(meeting.find("An internal line could not be followed"), std::string::npos) << meeting;
+    if (!meeting.empty()) {
+        EXPECT_NE(meeting.find("An internal line could not be followed"), std::string::npos) << meeting;
+    } else {
+        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
+        EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+    }
 }
 
 // A sliver of a row of cells along the border (the outline 9 mm below a

@@ -1,0 +1,57 @@
+// The grid's cells as the border band sees them (docs/gridmesh.md, "The
+// border band"): which pattern elements are a cell's own, which cells the
+// band never takes, and how thin each cell is.
+//
+// A cell is kept when it lies wholly inside the slab and more than one cell
+// of its own size (its width across, its height up and down) from every
+// piece of the outline and of the openings, every internal line and every
+// single point, and its four corners are grid nodes: its pattern elements
+// stay, and the band's refinement does not divide their sides. A narrow bay
+// makes its own cells thin and no other: a cell's angle is that of its own
+// triangles, the narrower side against the wider.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "orvelo/delaunay/bas_delaunay.h"
+
+namespace orvelo {
+
+class PatternCells {
+public:
+    // The cells of the grid of basGridBased(), against the slab of
+    // basDelaunay(); nodes up to `patternNodes` are the pattern's.
+    explicit PatternCells(std::size_t patternNodes);
+
+    // The cell whose pattern element t is (every corner a grid node of that
+    // cell), or -1.
+    std::int64_t CellOf(const BasDelaunay& m, const NetElement& t) const;
+    // Whether the band never takes the cell's pattern elements.
+    bool Kept(std::int64_t cell) const { return cell >= 0 && kept_[static_cast<std::size_t>(cell)]; }
+    // The smallest angle of the cell's own triangles (degrees, 45 for a
+    // square cell).
+    double Angle(std::int64_t cell) const;
+    // The band takes the cell after all: it could not mesh beside it to its
+    // angle without dividing the cell's sides.
+    void Release(std::int64_t cell) {
+        if (Kept(cell)) kept_[static_cast<std::size_t>(cell)] = false, released_[static_cast<std::size_t>(cell)] = true;
+    }
+    bool Released(std::int64_t cell) const { return cell >= 0 && released_[static_cast<std::size_t>(cell)]; }
+    std::size_t ReleasedCount() const;
+    // Whether t is a pattern element of a kept cell.
+    bool KeptElement(const BasDelaunay& m, const NetElement& t) const { return Kept(CellOf(m, t)); }
+    // How many cells are kept (for the tests and the measures).
+    std::size_t KeptCount() const;
+
+private:
+    std::int64_t index(std::int32_t ix, std::int32_t iy) const;
+    void markNearFeatures();
+
+    std::int32_t columns_ = 0, rows_ = 0;           // cells across and up
+    std::vector<std::pair<std::int32_t, std::int32_t>> gridPoint_;  // of each pattern node, (-1, -1) for a key node
+    std::vector<bool> kept_, released_;
+};
+
+}  // namespace orvelo
