@@ -1,13 +1,13 @@
-#include "orvelo/gridmesh/fill_leftover.h"
+#include "orvelo/gridmesh/border_band.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -49,6 +49,9 @@ constexpr float kBandRefineAngle = 30.1f;
 // The rings of elements around the band's elements (and around the holders
 // of the kept pattern's sides the band divided) that join the band.
 constexpr int kBandRings = 2;
+// Rounds of the band meshed again at most (a divided kept side, a cell
+// released); after the last a divided side is joined as a hanging node.
+constexpr int kBandRounds = 8;
 // A quadrilateral whose longest side is more than this many times its
 // shortest joins the band.
 constexpr double kThinQuadrilateralSides = 10.0;
@@ -56,7 +59,7 @@ constexpr double kThinQuadrilateralSides = 10.0;
 // its angle (improveBandNodes).
 constexpr int kSmoothingPasses = 6;
 
-struct FillPoint {
+struct BandPoint {
     float x = 0.0f;
     float y = 0.0f;
     std::int16_t node = 0;  // the net node standing there, 0 for a new one
@@ -64,10 +67,10 @@ struct FillPoint {
 
 // The points of the fill, found again within a distance through square
 // cells over a box (a point beyond it is held by the cells at its edge).
-class FillPoints {
+class BandPoints {
 public:
     // About `expected` points over the box, merged within tol.
-    FillPoints(double tol, const std::array<double, 4>& box, std::size_t expected)
+    BandPoints(double tol, const std::array<double, 4>& box, std::size_t expected)
         : tol_(tol), cells_(box[0], box[1], box[2], box[3], SquareCells::CellFor(box[0], box[1], box[2], box[3], expected, 4.0 * tol)) {
         cells_.Reserve(expected);
     }
@@ -79,7 +82,7 @@ public:
         double bestDistance = within;
         const double reach = within * (1.0 + 1e-9);
         cells_.Visit(x - reach, y - reach, x + reach, y + reach, [&](std::int32_t k) {
-            const FillPoint& p = list[static_cast<std::size_t>(k)];
+            const BandPoint& p = list[static_cast<std::size_t>(k)];
             const double d = std::hypot(static_cast<double>(p.x) - x, static_cast<double>(p.y) - y);
             if (d < bestDistance || (d == bestDistance && k > best)) best = k, bestDistance = d;
             return false;
@@ -97,7 +100,7 @@ public:
         return list.size() - 1;
     }
 
-    std::vector<FillPoint> list;
+    std::vector<BandPoint> list;
 
 private:
     double tol_;
@@ -129,7 +132,7 @@ double alongPiece(const OutlinePiece& p, double x, double y) {
 // The border of the slab as segments between fill points: every piece from
 // its start to its end through the points lying on it, an arc with further
 // points where two are more than kArcStepDeg apart.
-void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoints, double arcStepDeg,
+void borderSegments(BandPoints& points, const std::vector<std::size_t>& netPoints, double arcStepDeg,
                     std::vector<std::pair<std::size_t, std::size_t>>& segments) {
     const double tol = CoincidenceTolerance();
     std::map<const OutlinePiece*, std::vector<std::size_t>> onPiece;
@@ -199,7 +202,7 @@ void borderSegments(FillPoints& points, const std::vector<std::size_t>& netPoint
 // whole (line_sides.h): the side then follows the arc through all its
 // points, never by a chord past one of them (which would cut into an
 // opening farther than the tolerance).
-std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const std::vector<FillPoint>& points,
+std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const std::vector<BandPoint>& points,
                                                                  const std::vector<std::pair<std::size_t, std::size_t>>& sides,
                                                                  double tol, std::vector<std::size_t>& onSides,
                                                                  std::vector<std::size_t>* sidesWithPoints = nullptr) {
@@ -214,8 +217,8 @@ std::vector<std::pair<std::size_t, std::size_t>> dividedAtPoints(const std::vect
             y0 = std::min<double>(y0, points[k].y), y1 = std::max<double>(y1, points[k].y);
     SquareCells cells(x0 - tol, y0 - tol, x1 + tol, y1 + tol, cell);
     for (std::size_t s = 0; s < sides.size(); ++s) {
-        const FillPoint& a = points[sides[s].first];
-        const FillPoint& b = points[sides[s].second];
+        const BandPoint& a = points[sides[s].first];
+        const BandPoint& b = points[sides[s].second];
         cells.Add(static_cast<std::int32_t>(s), std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::max(a.x, b.x) + tol,
                   std::max(a.y, b.y) + tol);
     }
@@ -272,7 +275,7 @@ private:
 
 struct ScratchResult {
     std::vector<std::array<std::int16_t, 3>> triangles;  // scratch node numbers
-    std::vector<FillPoint> nodes;                        // scratch nodes 1.., index 0 unused
+    std::vector<BandPoint> nodes;                        // scratch nodes 1.., index 0 unused
     std::vector<std::size_t> dividedRows;                // rows (1..) that the band's nodes divided
     std::vector<bool> onRows;                            // scratch nodes at an end of a row or a line's row
     bool stopped = false;
@@ -283,13 +286,13 @@ struct ScratchResult {
 // rows, its triangles inside by the even-odd rule over the rows, refined to
 // the band's quality (theta kBandRefineAngle, no circumradius above `size`, the
 // floor `floor`, near short rows no lower than `least`).
-ScratchResult triangulateOnce(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
+ScratchResult triangulateOnce(const std::vector<BandPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
                               float least, const std::unordered_set<std::uint64_t>& fixedRows) {
     ScratchResult result;
     const ScratchMesher scratch;
     BasDelaunay& m = basDelaunay();
     InitStartTriangulation();
-    for (const FillPoint& p : points) AppendNode(p.x, p.y);
+    for (const BandPoint& p : points) AppendNode(p.x, p.y);
     StretchStartRectangle();
     // The refinement finds coincident nodes through the hash of positions
     // (from here on nodes are only appended or the last ones removed).
@@ -356,8 +359,8 @@ ScratchResult triangulateOnce(const std::vector<FillPoint>& points, const EdgeLi
 
 // The smallest angle (degrees) of the triangle a, b, c, and its twice
 // signed area.
-std::pair<double, double> triangleShape(const FillPoint& a, const FillPoint& b, const FillPoint& c) {
-    const FillPoint* p[3] = {&a, &b, &c};
+std::pair<double, double> triangleShape(const BandPoint& a, const BandPoint& b, const BandPoint& c) {
+    const BandPoint* p[3] = {&a, &b, &c};
     double smallest = 180.0;
     for (int k = 0; k < 3; ++k) {
         const double ux = static_cast<double>(p[(k + 1) % 3]->x) - p[k]->x, uy = static_cast<double>(p[(k + 1) % 3]->y) - p[k]->y;
@@ -410,21 +413,21 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
             if (band.onRows[node] || around[node].empty()) continue;
             double before = 0.0;
             if (!starQuality(node, before) || !(before < kBandAngle)) continue;
-            FillPoint& p = band.nodes[node];
-            const FillPoint start = p;
+            BandPoint& p = band.nodes[node];
+            const BandPoint start = p;
             double sumX = 0.0, sumY = 0.0, shortest = INFINITY;
             std::size_t count = 0;
             for (const std::size_t t : around[node])
                 for (const std::int16_t n : band.triangles[t]) {
                     if (static_cast<std::size_t>(n) == node) continue;
-                    const FillPoint& q = band.nodes[static_cast<std::size_t>(n)];
+                    const BandPoint& q = band.nodes[static_cast<std::size_t>(n)];
                     sumX += q.x, sumY += q.y, ++count;
                     shortest = std::min(shortest, std::hypot(static_cast<double>(q.x) - start.x, static_cast<double>(q.y) - start.y));
                 }
             std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
             for (int k = 0; k < 8; ++k)
                 tries.emplace_back(start.x + 0.2 * shortest * std::cos(k * M_PI / 4.0), start.y + 0.2 * shortest * std::sin(k * M_PI / 4.0));
-            FillPoint best = start;
+            BandPoint best = start;
             double bestQuality = before;
             for (const auto& [x, y] : tries) {
                 p.x = static_cast<float>(x), p.y = static_cast<float>(y);
@@ -441,7 +444,7 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
 // triangulateOnce; a scratch net that passes the mesher's limits (32767
 // nodes, elements or rows: overflow, run-time error 6) comes back as
 // tooLarge, the net set aside put back.
-ScratchResult triangulate(const std::vector<FillPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
+ScratchResult triangulate(const std::vector<BandPoint>& points, const EdgeList& rows, const EdgeList& lineRows, float size, float floor,
                           float least, const std::unordered_set<std::uint64_t>& fixedRows) {
     try {
         return triangulateOnce(points, rows, lineRows, size, floor, least, fixedRows);
@@ -625,7 +628,7 @@ bool crossedByLine(const BasDelaunay& m, const NetElement& t, double tol) {
 // The internal lines as rows between the points of the band lying on them
 // (within the tolerance), with points added at their ends and where two
 // lines cross. A row that is a side of the kept net is left out.
-EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
+EdgeList lineRows(BandPoints& points, double tol, const NetSides& holders) {
     const BasDelaunay& m = basDelaunay();
     EdgeList rows(1);
     const auto count = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshLineCount, 0));
@@ -660,8 +663,8 @@ EdgeList lineRows(FillPoints& points, double tol, const NetSides& holders) {
         }
         std::sort(on.begin(), on.end());
         for (std::size_t i = 1; i < on.size(); ++i) {
-            const FillPoint& a = points.list[on[i - 1].second];
-            const FillPoint& b = points.list[on[i].second];
+            const BandPoint& a = points.list[on[i - 1].second];
+            const BandPoint& b = points.list[on[i].second];
             if (on[i - 1].second == on[i].second || (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0)) continue;
             rows.push_back({static_cast<std::int16_t>(on[i - 1].second + 5), static_cast<std::int16_t>(on[i].second + 5)});
         }
@@ -821,16 +824,16 @@ bool markHolders(const BasDelaunay& m, const PatternCells& cells, const std::uno
 // Releases the kept cells with a corner at a node of a triangle of the band
 // under the band's angle (larger than the floor) and marks their elements
 // and kBandRings rings around them; false when there is none.
-bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<FillPoint>& points,
+bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<BandPoint>& points,
                                      float floor, std::vector<bool>& drop) {
     std::vector<bool> thinAt(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
     bool any = false;
     for (const auto& t : scratch.triangles) {
-        const FillPoint* corner[3];
+        const BandPoint* corner[3];
         for (int k = 0; k < 3; ++k) corner[k] = &scratch.nodes[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
         double smallest = 180.0, product = 1.0;
         for (int k = 0; k < 3; ++k) {
-            const FillPoint &a = *corner[k], &b = *corner[(k + 1) % 3], &c = *corner[(k + 2) % 3];
+            const BandPoint &a = *corner[k], &b = *corner[(k + 1) % 3], &c = *corner[(k + 2) % 3];
             const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y, vx = static_cast<double>(c.x) - a.x, vy = static_cast<double>(c.y) - a.y;
             smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
             product *= std::hypot(ux, uy);
@@ -869,257 +872,299 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
 
 }  // namespace
 
-bool FillLeftoverParts() {
-    BasDelaunay& m = basDelaunay();
-    const double tol = CoincidenceTolerance();
-    const auto [largestStep, smallestStep] = gridSteps();
-    // The band's floor: no triangle is refined whose circumradius is within
-    // a 128th of the grid's smallest step or ten times the tolerance (less
-    // near short rows, RefineMeshQualityToSize). A band that would take the
-    // net past kMaxNetCount elements is meshed again with the floor near
-    // short rows no lower than half that, then that least floor raised by a
-    // factor of sqrt 2 step by step (the floor with it) up to the grid's
-    // smallest step; past that the net is refused.
-    const float qualityFloor = static_cast<float>(std::max(smallestStep / 128.0, 10.0 * tol));
-    const float coarsestFloor = std::max(qualityFloor, static_cast<float>(smallestStep));
-    float floor = qualityFloor;
-    float least = 0.0f;  // the floor near short rows at least (0: as the refinement keeps it)
-    const auto coarsen = [&] {
+namespace {
+
+// The band's tolerances and limits, in one place (docs/gridmesh.md, "The
+// border band"); the floor and the least floor change where the band is
+// meshed more coarsely (coarsen).
+struct BandTolerances {
+    double tol = 0.0;            // coincidence tolerance: points merged, nodes on sides, flat triangles
+    double largestStep = 1.0;    // the grid's largest spacing: the band's largest circumradius
+    double smallestStep = 1.0;   // the grid's smallest spacing
+    double nearBorder = 0.25;    // a grid node no element uses is taken only farther from the border than this (a quarter of the largest step)
+    double arcStep = kArcStepDeg;  // degrees between points along an arc (arcStepFor: half a thousandth of the slab bare at most)
+    float qualityFloor = 0.0f;   // no triangle refined within this circumradius: a 128th of the smallest step, at least ten tolerances
+    float coarsestFloor = 0.0f;  // the floor the coarsening ends at: the smallest step
+    float floor = 0.0f;          // the floor of this meshing
+    float least = 0.0f;          // the floor near short rows at least (0: four tolerances, as the refinement keeps it)
+    double bareShare = 1e-3;     // a band leaving more of the net's area bare is refused
+    std::array<double, 4> gridBox{};  // the box of the extended grid, which holds the slab
+
+    // The floor near short rows no lower than half the floor, then raised by
+    // a factor of sqrt 2 step by step (the floor with it) up to the grid's
+    // smallest step; past that the net is refused (run-time error 6).
+    void coarsen() {
         if (least >= coarsestFloor) rt::raise(6, "The grid-based net would have more than 32767 elements.");
         least = std::min(least > 0.0f ? static_cast<float>(M_SQRT2) * least : qualityFloor / 2.0f, coarsestFloor);
         floor = std::max(qualityFloor, least);
-    };
-    const double arcStep = arcStepFor();
-    const std::size_t patternNodes = static_cast<std::size_t>(m.MeshNodeCount);
-    // The fill's points by the grid's box (which holds the slab).
+    }
+};
+
+BandTolerances bandTolerances() {
+    BandTolerances t;
+    t.tol = CoincidenceTolerance();
+    std::tie(t.largestStep, t.smallestStep) = gridSteps();
+    t.nearBorder = t.largestStep / 4.0;
+    t.arcStep = arcStepFor();
+    t.qualityFloor = static_cast<float>(std::max(t.smallestStep / 128.0, 10.0 * t.tol));
+    t.coarsestFloor = std::max(t.qualityFloor, static_cast<float>(t.smallestStep));
+    t.floor = t.qualityFloor;
     const BasGridBased& grid = basGridBased();
     const auto lastX = static_cast<std::size_t>(std::max<std::int16_t>(grid.GridIntervalsX, 0)) + 1;
     const auto lastY = static_cast<std::size_t>(std::max<std::int16_t>(grid.GridIntervalsY, 0)) + 1;
-    const std::array<double, 4> gridBox = lastX < grid.GridLineX.size() && lastY < grid.GridLineY.size()
-                                              ? std::array<double, 4>{grid.GridLineX[1], grid.GridLineY[1], grid.GridLineX[lastX], grid.GridLineY[lastY]}
-                                              : std::array<double, 4>{0.0, 0.0, 0.0, 0.0};
-    std::size_t borderPieces = static_cast<std::size_t>(std::max<std::int32_t>(m.MeshOutlineCount, 0));
-    for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o) borderPieces += static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[static_cast<std::size_t>(o)], 0));
+    if (lastX < grid.GridLineX.size() && lastY < grid.GridLineY.size())
+        t.gridBox = {grid.GridLineX[1], grid.GridLineY[1], grid.GridLineX[lastX], grid.GridLineY[lastY]};
+    return t;
+}
 
-    PatternCells cells(patternNodes);
-    std::vector<bool> drop;
-    if (markBandElements(m, cells, tol, drop) > 0) {
-        // The band is widened by a few rings of elements at once: where
-        // the refinement grades from short border pieces up it would divide
-        // the kept pattern's sides close by, and each further round meshes
-        // the whole band again.
-        widenMarks(m, cells, drop, kBandRings);
-        removeElements(m, drop);
+// What the band carries from step to step of one generation.
+struct BandRun {
+    explicit BandRun(BasDelaunay& net) : m(net), patternNodes(static_cast<std::size_t>(net.MeshNodeCount)), cells(patternNodes) {}
+    BasDelaunay& m;
+    std::size_t patternNodes;  // nodes 1.. of the pattern (the band's follow)
+    PatternCells cells;        // the cells kept, their shape
+    BandTolerances limits = bandTolerances();
+    std::vector<bool> drop;    // the elements the band takes this round
+    int round = 0;             // rounds meshed again (at most kBandRounds)
+};
+
+// The band's outline in one round: its points and its rows.
+struct BandOutline {
+    BandOutline(const BasDelaunay& m, const BandTolerances& limits, std::size_t expected)
+        : holders(m), points(limits.tol, limits.gridBox, expected) {}
+    NetSides holders;  // the net's sides
+    BandPoints points;
+    std::vector<std::pair<std::size_t, std::size_t>> netSides;  // the net's border sides, as points
+    // The border sides of kept cells' elements, as the element runs them
+    // (the band lies to their right): the band does not divide them.
+    std::unordered_map<std::uint32_t, std::pair<std::int16_t, std::int16_t>> keptBorder;
+    std::vector<std::size_t> onNetSides;       // points lying on a border side of the net
+    std::vector<std::size_t> sidesWithPoints;  // netSides with such a point
+    EdgeList rows{1}, lines{1};                // the band's border, the internal lines' rows (scratch node numbers)
+    std::unordered_set<std::uint64_t> fixedRows;  // rows along kept cells (SideKey of scratch nodes)
+};
+
+// The band's first elements: those markBandElements marks, with kBandRings
+// rings around them.
+void takeFirstBand(BandRun& run) {
+    if (markBandElements(run.m, run.cells, run.limits.tol, run.drop) == 0) return;
+    // (Where the refinement grades from short border pieces up it would
+    // divide the kept pattern's sides close by; each further round meshes
+    // the whole band again.)
+    widenMarks(run.m, run.cells, run.drop, kBandRings);
+    removeElements(run.m, run.drop);
+}
+
+// The band's points: the ends of the net's border sides, the nodes no
+// element uses in the slab (a grid node only farther than a quarter step
+// from the border and off the kept sides' zones), then the border of the
+// slab and the lines' ends and crossings.
+void collectBandPoints(const BandRun& run, BandOutline& band) {
+    const BasDelaunay& m = run.m;
+    std::vector<bool> used(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k) used[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] = true;
     }
-
-    // Rounds: where the band's refinement divides a side of the kept
-    // pattern, the elements holding it join the band, and the band is
-    // meshed again (a pattern element divided through a hanging node would
-    // be thin).
-    for (int round = 0;;) {
-        // The net's border sides (held by one element), as they run in it.
-        const NetSides holders(m);
-        std::vector<bool> used(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-            for (std::int32_t k = 1; k <= t.CornerCount; ++k) used[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])] = true;
+    std::vector<std::int64_t> pointOfNode(used.size(), -1);
+    std::vector<std::size_t> netPoints;
+    const auto takeNode = [&](std::int16_t n) {
+        if (pointOfNode[static_cast<std::size_t>(n)] >= 0) return;
+        const std::size_t k = band.points.add(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], n, false);
+        pointOfNode[static_cast<std::size_t>(n)] = static_cast<std::int64_t>(k);
+        netPoints.push_back(k);
+    };
+    std::vector<std::pair<std::int16_t, std::int16_t>> netBorder;
+    band.holders.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> elements) {
+        if (elements.size() != 1) return;
+        netBorder.emplace_back(a, b);
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(elements[0])];
+        if (!run.cells.KeptElement(m, t)) return;
+        for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
+            const std::int16_t here = t.Node[static_cast<std::size_t>(k)], next = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
+            if ((here == a && next == b) || (here == b && next == a)) band.keptBorder[NetSides::Key(a, b)] = {here, next};
         }
+    });
+    for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
+    const BasGridBased& g = basGridBased();
+    const KeptSideZones keptZones(m, band.keptBorder);
+    for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= run.patternNodes; ++n) {
+        const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
+        if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;
+        if (n > g.KeyNodeCount && (ShortestBorderPieceNear(x, y, run.limits.nearBorder) < INFINITY || keptZones.Holds(x, y))) continue;
+        takeNode(static_cast<std::int16_t>(n));
+    }
+    for (const auto& [a, b] : netBorder)
+        band.netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    borderSegments(band.points, netPoints, run.limits.arcStep, segments);
+    band.lines = lineRows(band.points, run.limits.tol, band.holders);
+    // The rows: a segment met twice (a side of the net on the border)
+    // bounds no bare part.
+    std::map<std::pair<std::size_t, std::size_t>, int> rowCount;
+    const auto toggle = [&rowCount](std::size_t a, std::size_t b) {
+        if (a != b) ++rowCount[{std::min(a, b), std::max(a, b)}];
+    };
+    for (const auto& [a, b] : dividedAtPoints(band.points.list, band.netSides, run.limits.tol, band.onNetSides, &band.sidesWithPoints)) toggle(a, b);
+    for (const auto& [a, b] : segments) toggle(a, b);
+    for (const auto& [side, count] : rowCount) {
+        if (count % 2 == 0) continue;
+        band.rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
+        const std::int16_t a = band.points.list[side.first].node, b = band.points.list[side.second].node;
+        if (a != 0 && b != 0 && band.keptBorder.count(NetSides::Key(a, b)) != 0) band.fixedRows.insert(SideKey(band.rows.back()[0], band.rows.back()[1]));
+    }
+}
 
-        // The points: the ends of the border sides, the unused nodes in the
-        // slab (a grid node only farther than a quarter step from the
-        // border), then the border of the slab.
-        FillPoints points(tol, gridBox, static_cast<std::size_t>(m.MeshNodeCount) + borderPieces);
-        std::vector<std::int64_t> pointOfNode(used.size(), -1);
-        std::vector<std::size_t> netPoints;
-        const auto takeNode = [&](std::int16_t n) {
-            if (pointOfNode[static_cast<std::size_t>(n)] >= 0) return;
-            const std::size_t k = points.add(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)], n, false);
-            pointOfNode[static_cast<std::size_t>(n)] = static_cast<std::int64_t>(k);
-            netPoints.push_back(k);
-        };
-        std::vector<std::pair<std::int16_t, std::int16_t>> netBorder;
-        // The border sides of kept cells' elements, as the element runs them
-        // (the band lies to their right): the band does not divide them.
-        std::unordered_map<std::uint32_t, std::pair<std::int16_t, std::int16_t>> keptBorder;
-        holders.ForEach([&](std::int16_t a, std::int16_t b, std::span<const std::int32_t> elements) {
-            if (elements.size() != 1) return;
-            netBorder.emplace_back(a, b);
-            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(elements[0])];
-            if (!cells.KeptElement(m, t)) return;
-            for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-                if (t.Node[static_cast<std::size_t>(k)] == a || t.Node[static_cast<std::size_t>(k)] == b) {
-                    const std::int16_t next = t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)];
-                    if (next == a || next == b) keptBorder[NetSides::Key(a, b)] = {t.Node[static_cast<std::size_t>(k)], next};
-                }
-        });
-        for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
-        const BasGridBased& g = basGridBased();
-        const KeptSideZones keptZones(m, keptBorder);
-        for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= patternNodes; ++n) {
-            const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
-            if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;
-            if (n > g.KeyNodeCount && ShortestBorderPieceNear(x, y, largestStep / 4.0) < INFINITY) continue;
-            if (n > g.KeyNodeCount && keptZones.Holds(x, y)) continue;
-            takeNode(static_cast<std::int16_t>(n));
-        }
-        std::vector<std::pair<std::size_t, std::size_t>> segments;
-        borderSegments(points, netPoints, arcStep, segments);
-        const EdgeList lines = lineRows(points, tol, holders);
+// The net's sides in `sides` (as point pairs of the band) as node pairs.
+std::unordered_set<std::uint32_t> sidesOfNet(const BandOutline& band, const std::vector<std::size_t>& sides) {
+    std::unordered_set<std::uint32_t> keys;
+    for (const std::size_t side : sides)
+        keys.insert(NetSides::Key(band.points.list[band.netSides[side].first].node, band.points.list[band.netSides[side].second].node));
+    return keys;
+}
 
-        // The rows: a segment met twice (a side of the net on the border)
-        // bounds no bare part.
-        std::map<std::pair<std::size_t, std::size_t>, int> rowCount;
-        const auto toggle = [&rowCount](std::size_t a, std::size_t b) {
-            if (a == b) return;
-            ++rowCount[{std::min(a, b), std::max(a, b)}];
-        };
-        std::vector<std::pair<std::size_t, std::size_t>> netSides;
-        for (const auto& [a, b] : netBorder)
-            netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
-        std::vector<std::size_t> onNetSides;
-        std::vector<std::size_t> sidesWithPoints;
-        for (const auto& [a, b] : dividedAtPoints(points.list, netSides, tol, onNetSides, &sidesWithPoints)) toggle(a, b);
-        for (const auto& [a, b] : segments) toggle(a, b);
-        EdgeList rows(1);
-        std::unordered_set<std::uint64_t> fixedRows;
-        for (const auto& [side, count] : rowCount) {
-            if (count % 2 == 0) continue;
-            rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
-            const std::int16_t a = points.list[side.first].node, b = points.list[side.second].node;
-            if (a != 0 && b != 0 && keptBorder.count(NetSides::Key(a, b)) != 0) fixedRows.insert(SideKey(rows.back()[0], rows.back()[1]));
-        }
-        if (rows.size() == 1) {  // the net covers the slab
-            // A node no element uses lying on a side of it (a key the
-            // pattern left out) would hang there: the side's elements join
-            // the band.
-            if (sidesWithPoints.empty() || round >= 8) return true;
-            std::unordered_set<std::uint32_t> divided;
-            for (const std::size_t side : sidesWithPoints)
-                divided.insert(NetSides::Key(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
-            if (!markHolders(m, cells, divided, drop)) return true;
-            removeElements(m, drop);
-            ++round;
+// The sides of the kept pattern that the band divided, or that a point of
+// the border or a node of the band lies on (it would hang there): their
+// holders join the band (with rings doubling from round to round) and true
+// is returned; else how many nodes would hang on kept sides goes to hanging.
+bool joinHoldersOfDividedSides(BandRun& run, BandOutline& band, const ScratchResult& scratch, std::size_t& hanging) {
+    std::unordered_set<std::uint32_t> divided;
+    for (const std::size_t h : scratch.dividedRows) {
+        const auto& a = band.points.list[static_cast<std::size_t>(band.rows[h][0]) - 5];
+        const auto& b = band.points.list[static_cast<std::size_t>(band.rows[h][1]) - 5];
+        if (a.node != 0 && b.node != 0 && band.holders.Holders(a.node, b.node) != 0) divided.insert(NetSides::Key(a.node, b.node));
+    }
+    // (Where the band is taken so, each such node divides at most two
+    // elements once the net is made whole.)
+    std::vector<std::size_t> sidesWithPoints = band.sidesWithPoints, onSides;
+    const std::vector<BandPoint> nodes(scratch.nodes.begin() + std::min<std::ptrdiff_t>(5, std::ssize(scratch.nodes)), scratch.nodes.end());
+    dividedAtPoints(nodes, band.netSides, run.limits.tol, onSides, &sidesWithPoints);
+    hanging = onSides.size();
+    divided.merge(sidesOfNet(band, sidesWithPoints));
+    if (divided.empty() || run.round >= kBandRounds || !markHolders(run.m, run.cells, divided, run.drop, kBandRings << run.round)) return false;
+    removeElements(run.m, run.drop);
+    return true;
+}
+
+// The band's triangles in the slab and in no element become elements
+// (counter-clockwise, flags 0; new nodes after all others); false, and
+// nothing changed, where they would take the net past its elements (with
+// the two each hanging node may add). A band leaving more than bareShare
+// of the net's area bare is refused (run-time error 5, text 190222).
+bool takeBandTriangles(BandRun& run, const BandOutline& band, const ScratchResult& scratch, std::size_t hanging) {
+    BasDelaunay& m = run.m;
+    const double tol = run.limits.tol;
+    const ElementCells elements(m);
+    double filled = 0.0, bare = 0.0, largestBare = 0.0;
+    std::pair<double, double> bareAt{0.0, 0.0};
+    std::vector<std::pair<std::size_t, bool>> taken;  // triangle, counter-clockwise as it stands
+    for (std::size_t i = 0; i < scratch.triangles.size(); ++i) {
+        const auto& t = scratch.triangles[i];
+        const BandPoint &a = scratch.nodes[static_cast<std::size_t>(t[0])], &b = scratch.nodes[static_cast<std::size_t>(t[1])],
+                        &c = scratch.nodes[static_cast<std::size_t>(t[2])];
+        const double twice = triangleShape(a, b, c).second;
+        const double longest = std::max({std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y),
+                                         std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y),
+                                         std::hypot(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y)});
+        const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
+        if (!InsideSlabPieces(cx, cy)) continue;
+        const double area = std::fabs(twice) / 2.0;
+        if (std::fabs(twice) <= tol * longest || elements.Holder(cx, cy, tol) != 0) {
+            bare += area;
+            if (area > largestBare) largestBare = area, bareAt = {cx, cy};
             continue;
         }
-        if (points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || rows.size() > static_cast<std::size_t>(kMaxNetCount))
-            rt::raise(6, "The grid-based net would have more than 32767 nodes.");
+        taken.emplace_back(i, twice > 0.0);
+        filled += area;
+    }
+    if (static_cast<std::size_t>(m.MeshElementCount) + taken.size() + 2 * hanging > static_cast<std::size_t>(kMaxNetCount)) return false;
+    std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
+    const auto nodeOf = [&](std::int16_t s) {
+        std::int16_t& n = netNode[static_cast<std::size_t>(s)];
+        if (n != 0) return n;
+        const std::size_t k = static_cast<std::size_t>(s) - 5;
+        if (k < band.points.list.size() && band.points.list[k].node != 0) return n = band.points.list[k].node;
+        n = AppendMeshNode();
+        m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
+        m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
+        return n;
+    };
+    double netArea = 0.0;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
+    for (const auto& [i, counterClockwise] : taken) {
+        const auto& t = scratch.triangles[i];
+        NetElement element;
+        element.CornerCount = 3;
+        element.Node[1] = nodeOf(t[0]);
+        element.Node[2] = nodeOf(counterClockwise ? t[1] : t[2]);
+        element.Node[3] = nodeOf(counterClockwise ? t[2] : t[1]);
+        m.MeshElementList.resize(static_cast<std::size_t>(++m.MeshElementCount) + 1);
+        m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
+    }
+    for (const std::size_t k : band.onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
+    if (bare > run.limits.bareShare * (netArea + filled + bare))
+        rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
+                                             {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))), rt::Variant("|2"),
+                                              rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))), rt::Variant("|3"),
+                                              rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
+    return true;
+}
 
-        // The band, meshed again more coarsely where it would take the net
-        // past its elements (the kept pattern the same each time).
-        const std::vector<std::size_t> borderSidesWithPoints = sidesWithPoints;
-        std::optional<ElementCells> elements;
-        for (;;) {
-            ScratchResult scratch = triangulate(points.list, rows, lines, static_cast<float>(largestStep), floor, least, fixedRows);
-            improveBandNodes(scratch, points.list.size() + 5);
-            if (scratch.stopped) return false;
-            if (scratch.tooLarge) {
-                coarsen();
-                continue;
-            }
-            sidesWithPoints = borderSidesWithPoints;
+enum class RoundEnd { Done, Stopped, Again };
 
-            // Sides of the kept pattern that the band divided: their elements
-            // join the band.
-            std::unordered_set<std::uint32_t> divided;
-            for (const std::size_t h : scratch.dividedRows) {
-                const auto& a = points.list[static_cast<std::size_t>(rows[h][0]) - 5];
-                const auto& b = points.list[static_cast<std::size_t>(rows[h][1]) - 5];
-                if (a.node != 0 && b.node != 0 && holders.Holders(a.node, b.node) != 0) divided.insert(NetSides::Key(a.node, b.node));
-            }
-            // So are those a point of the border or a node of the band lies on
-            // (within the tolerance): it would hang there (where the band is
-            // taken so, each such node divides at most two elements once the net
-            // is made whole).
-            std::size_t hanging = 0;
-            {
-                const std::vector<FillPoint> band(scratch.nodes.begin() + std::min<std::ptrdiff_t>(5, std::ssize(scratch.nodes)), scratch.nodes.end());
-                std::vector<std::size_t> onSides;
-                dividedAtPoints(band, netSides, tol, onSides, &sidesWithPoints);
-                hanging = onSides.size();
-            }
-            for (const std::size_t side : sidesWithPoints)
-                divided.insert(NetSides::Key(points.list[netSides[side].first].node, points.list[netSides[side].second].node));
-            if (!divided.empty() && round < 8 && markHolders(m, cells, divided, drop, kBandRings << std::min(round, 8))) {
-                removeElements(m, drop);
-                ++round;
-                break;
-            }
-            // Where the band could not reach its angle beside a kept cell
-            // (its refinement does not divide the cell's sides), the cell is
-            // kept no longer and joins the band.
-            if (round < 8 && releaseCellsBesideThinTriangles(m, cells, scratch, points.list, floor, drop)) {
-                removeElements(m, drop);
-                ++round;
-                break;
-            }
-
-            // The inside triangles in the slab and in no element become elements
-            // (with the area they fill, the others' area left bare).
-            if (!elements) elements.emplace(m);
-            double filled = 0.0;
-            double bare = 0.0;
-            double largestBare = 0.0;
-            std::pair<double, double> bareAt{0.0, 0.0};
-            std::vector<std::pair<std::size_t, bool>> taken;  // triangle, counter-clockwise as it stands
-            for (std::size_t i = 0; i < scratch.triangles.size(); ++i) {
-                const auto& t = scratch.triangles[i];
-                const FillPoint& a = scratch.nodes[static_cast<std::size_t>(t[0])];
-                const FillPoint& b = scratch.nodes[static_cast<std::size_t>(t[1])];
-                const FillPoint& c = scratch.nodes[static_cast<std::size_t>(t[2])];
-                const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                                     (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
-                const double longest = std::max({std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y),
-                                                 std::hypot(static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y),
-                                                 std::hypot(static_cast<double>(a.x) - c.x, static_cast<double>(a.y) - c.y)});
-                const double cx = (static_cast<double>(a.x) + b.x + c.x) / 3.0, cy = (static_cast<double>(a.y) + b.y + c.y) / 3.0;
-                if (!InsideSlabPieces(cx, cy)) continue;
-                const double area = std::fabs(twice) / 2.0;
-                if (std::fabs(twice) <= tol * longest || elements->Holder(cx, cy, tol) != 0) {
-                    bare += area;
-                    if (area > largestBare) largestBare = area, bareAt = {cx, cy};
-                    continue;
-                }
-                taken.emplace_back(i, twice > 0.0);
-                filled += area;
-            }
-            // A band that would take the net past its elements (with the two
-            // each hanging node may add) is meshed again more coarsely.
-            if (static_cast<std::size_t>(m.MeshElementCount) + taken.size() + 2 * hanging > static_cast<std::size_t>(kMaxNetCount)) {
-                coarsen();
-                continue;
-            }
-            std::vector<std::int16_t> netNode(scratch.nodes.size(), 0);
-            const auto nodeOf = [&](std::int16_t s) {
-                std::int16_t& n = netNode[static_cast<std::size_t>(s)];
-                if (n != 0) return n;
-                const std::size_t k = static_cast<std::size_t>(s) - 5;
-                if (k < points.list.size() && points.list[k].node != 0) return n = points.list[k].node;
-                n = AppendMeshNode();
-                m.MeshNodeX[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].x;
-                m.MeshNodeY[static_cast<std::size_t>(n)] = scratch.nodes[static_cast<std::size_t>(s)].y;
-                return n;
-            };
-            double netArea = 0.0;
-            for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) netArea += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
-            for (const auto& [i, counterClockwise] : taken) {
-                const auto& t = scratch.triangles[i];
-                NetElement element;
-                element.CornerCount = 3;
-                element.Node[1] = nodeOf(t[0]);
-                element.Node[2] = nodeOf(counterClockwise ? t[1] : t[2]);
-                element.Node[3] = nodeOf(counterClockwise ? t[2] : t[1]);
-                ++m.MeshElementCount;
-                m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
-                m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;
-            }
-            for (const std::size_t k : onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
-            if (bare > 1e-3 * (netArea + filled + bare))
-                rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
-                                                     {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))),
-                                                      rt::Variant("|2"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))),
-                                                      rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
-            return true;
+// One round: the band meshed on the scratch mesher (again more coarsely
+// where it would take the net past its elements, the kept pattern the same
+// each time), its own nodes moved where that mends its angle; where it
+// divided a side of the pattern, or could not reach its angle beside a kept
+// cell (whose sides it does not divide: the cell is kept no longer), more
+// of the pattern joins the band and the round ends Again; else its
+// triangles become elements.
+RoundEnd meshBand(BandRun& run, BandOutline& band) {
+    if (band.points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || band.rows.size() > static_cast<std::size_t>(kMaxNetCount))
+        rt::raise(6, "The grid-based net would have more than 32767 nodes.");
+    for (;;) {
+        ScratchResult scratch = triangulate(band.points.list, band.rows, band.lines, static_cast<float>(run.limits.largestStep), run.limits.floor,
+                                            run.limits.least, band.fixedRows);
+        if (scratch.stopped) return RoundEnd::Stopped;
+        if (scratch.tooLarge) {
+            run.limits.coarsen();
+            continue;
         }
+        improveBandNodes(scratch, band.points.list.size() + 5);
+        std::size_t hanging = 0;
+        if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
+        if (run.round < kBandRounds && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, run.limits.floor, run.drop)) {
+            removeElements(run.m, run.drop);
+            return RoundEnd::Again;
+        }
+        if (takeBandTriangles(run, band, scratch, hanging)) return RoundEnd::Done;
+        run.limits.coarsen();
+    }
+}
+
+}  // namespace
+
+bool MeshBorderBand() {
+    BandRun run(basDelaunay());
+    takeFirstBand(run);
+    std::size_t borderPieces = static_cast<std::size_t>(std::max<std::int32_t>(run.m.MeshOutlineCount, 0));
+    for (std::int32_t o = 1; o <= run.m.MeshOpeningCount; ++o)
+        borderPieces += static_cast<std::size_t>(std::max<std::int16_t>(run.m.MeshOpeningPieceCount[static_cast<std::size_t>(o)], 0));
+    for (;; ++run.round) {
+        BandOutline band(run.m, run.limits, static_cast<std::size_t>(run.m.MeshNodeCount) + borderPieces);
+        collectBandPoints(run, band);
+        if (band.rows.size() > 1) {
+            const RoundEnd end = meshBand(run, band);
+            if (end != RoundEnd::Again) return end == RoundEnd::Done;
+            continue;
+        }
+        // The net covers the slab; a node no element uses lying on a side
+        // of it (a key the pattern left out) would hang there: the side's
+        // elements join the band.
+        if (band.sidesWithPoints.empty() || run.round >= kBandRounds ||
+            !markHolders(run.m, run.cells, sidesOfNet(band, band.sidesWithPoints), run.drop))
+            return true;
+        removeElements(run.m, run.drop);
     }
 }
 
