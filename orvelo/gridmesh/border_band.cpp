@@ -39,8 +39,37 @@ namespace orvelo {
 
 namespace {
 
+// The band's tolerances and limits, each with what it is for (the ones that
+// follow the slab and the grid are set in bandTolerances below).
+//
 // Points along an arc of the border stand no more than this apart (degrees).
 constexpr double kArcStepDeg = 90.0 / 8.0;
+// ... and closer where the chords would leave more than this share of the
+// slab bare (arcStepFor), but no closer than a degree.
+constexpr double kArcBareShare = 5e-4;
+// At most this many points between two points of an arc already there.
+constexpr int kArcPointsMost = 512;
+// The chords of an arc whose circle lies off the slab stay within this many
+// tolerances of it (they would reach into the opening), but are no shorter
+// than kArcChordLeast tolerances where that allows (points a tolerance or
+// two apart leave triangles the hanging-node joins cannot divide).
+constexpr double kArcChordOff = 0.5;
+constexpr double kArcChordLeast = 4.0;
+// Which side of an arc the slab lies on is asked this far inside its
+// middle: a quarter of its radius at most, eight tolerances or a thousandth
+// of the radius at least.
+constexpr double kArcProbeMost = 0.25, kArcProbeTolerances = 8.0, kArcProbeLeast = 1e-3;
+// The band's floor: a triangle whose circumradius is at most this share of
+// the grid's smallest step, or this many tolerances, is not refined.
+constexpr double kFloorOfStep = 1.0 / 128.0, kFloorTolerances = 10.0;
+// A grid node no element uses joins the band's points only farther from the
+// border than this share of the largest step.
+constexpr double kNearBorderOfStep = 0.25;
+// A band leaving more than this share of the net's area bare is refused.
+constexpr double kBareShare = 1e-3;
+// A node of the band moves by this share of its shortest side when that
+// raises the smallest angle around it by more than kMoveGain degrees.
+constexpr double kMoveShare = 0.2, kMoveGain = 1e-3;
 // The smallest angle the band is meshed to (degrees).
 constexpr float kBandAngle = 30.0f;
 // The refinement aims a little above it, so that rounding leaves no
@@ -159,22 +188,22 @@ void borderSegments(BandPoints& points, const std::vector<std::size_t>& netPoint
         const double radius = std::hypot(static_cast<double>(p.X1) - p.XC, static_cast<double>(p.Y1) - p.YC);
         if (arc) {
             const double middle = (p.Direction ? low + (high - low) / 2.0 : high - (high - low) / 2.0) * M_PI / 180.0;
-            const double inwards = radius - std::min(0.25 * radius, std::max(8.0 * tol, 1e-3 * radius));
-            const double halfTolerance = 2.0 * std::acos(std::max(0.0, 1.0 - tol / 2.0 / radius)) * 180.0 / M_PI;
+            const double inwards = radius - std::min(kArcProbeMost * radius, std::max(kArcProbeTolerances * tol, kArcProbeLeast * radius));
+            const double halfTolerance = 2.0 * std::acos(std::max(0.0, 1.0 - kArcChordOff * tol / radius)) * 180.0 / M_PI;
             if (!InsideSlabPieces(p.XC + inwards * std::cos(middle), p.YC + inwards * std::sin(middle)))
                 arcStep = std::min(arcStepDeg, halfTolerance);
             // No chord of a small arc shorter than four tolerances where one
             // of that length stays within half the tolerance of the arc:
             // points a tolerance or two apart would leave triangles that
             // the hanging-node joins cannot divide.
-            const double fourTolerances = radius > 2.0 * tol ? 2.0 * std::asin(2.0 * tol / radius) * 180.0 / M_PI : 180.0;
+            const double fourTolerances = radius > kArcChordLeast / 2.0 * tol ? 2.0 * std::asin(kArcChordLeast / 2.0 * tol / radius) * 180.0 / M_PI : 180.0;
             arcStep = std::max(arcStep, std::min(fourTolerances, halfTolerance));
         }
         std::size_t previous = start;
         for (std::size_t c = 1; c < chain.size(); ++c) {
             if (arc) {
                 const double from = chain[c - 1].first, to = chain[c].first;
-                const int parts = std::min(512, static_cast<int>(std::ceil((to - from) / arcStep - 1e-9)));
+                const int parts = std::min(kArcPointsMost, static_cast<int>(std::ceil((to - from) / arcStep - 1e-9)));
                 for (int q = 1; q < parts; ++q) {
                     const double at = from + (to - from) * q / parts;
                     const double angle = (p.Direction ? low + at : high - at) * M_PI / 180.0;
@@ -426,13 +455,13 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
                 }
             std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
             for (int k = 0; k < 8; ++k)
-                tries.emplace_back(start.x + 0.2 * shortest * std::cos(k * M_PI / 4.0), start.y + 0.2 * shortest * std::sin(k * M_PI / 4.0));
+                tries.emplace_back(start.x + kMoveShare * shortest * std::cos(k * M_PI / 4.0), start.y + kMoveShare * shortest * std::sin(k * M_PI / 4.0));
             BandPoint best = start;
             double bestQuality = before;
             for (const auto& [x, y] : tries) {
                 p.x = static_cast<float>(x), p.y = static_cast<float>(y);
                 double quality = 0.0;
-                if (keepsTurn(node) && starQuality(node, quality) && quality > bestQuality + 1e-3) best = p, bestQuality = quality;
+                if (keepsTurn(node) && starQuality(node, quality) && quality > bestQuality + kMoveGain) best = p, bestQuality = quality;
             }
             p = best;
             moved = moved || best.x != start.x || best.y != start.y;
@@ -584,7 +613,7 @@ std::pair<double, double> slabAreaAndArcs() {
 double arcStepFor() {
     const auto [area, arcs] = slabAreaAndArcs();
     if (!(arcs > 0.0) || !(area > 0.0)) return kArcStepDeg;
-    return std::clamp(std::sqrt(12.0 * 5e-4 * area / arcs) * 180.0 / M_PI, 1.0, kArcStepDeg);
+    return std::clamp(std::sqrt(12.0 * kArcBareShare * area / arcs) * 180.0 / M_PI, 1.0, kArcStepDeg);
 }
 
 // Removes the elements marked in `drop`, the others keeping their order.
@@ -881,13 +910,13 @@ struct BandTolerances {
     double tol = 0.0;            // coincidence tolerance: points merged, nodes on sides, flat triangles
     double largestStep = 1.0;    // the grid's largest spacing: the band's largest circumradius
     double smallestStep = 1.0;   // the grid's smallest spacing
-    double nearBorder = 0.25;    // a grid node no element uses is taken only farther from the border than this (a quarter of the largest step)
+    double nearBorder = 0.25;    // a grid node no element uses is taken only farther from the border than this
     double arcStep = kArcStepDeg;  // degrees between points along an arc (arcStepFor: half a thousandth of the slab bare at most)
     float qualityFloor = 0.0f;   // no triangle refined within this circumradius: a 128th of the smallest step, at least ten tolerances
     float coarsestFloor = 0.0f;  // the floor the coarsening ends at: the smallest step
     float floor = 0.0f;          // the floor of this meshing
     float least = 0.0f;          // the floor near short rows at least (0: four tolerances, as the refinement keeps it)
-    double bareShare = 1e-3;     // a band leaving more of the net's area bare is refused
+    double bareShare = kBareShare;
     std::array<double, 4> gridBox{};  // the box of the extended grid, which holds the slab
 
     // The floor near short rows no lower than half the floor, then raised by
@@ -904,9 +933,9 @@ BandTolerances bandTolerances() {
     BandTolerances t;
     t.tol = CoincidenceTolerance();
     std::tie(t.largestStep, t.smallestStep) = gridSteps();
-    t.nearBorder = t.largestStep / 4.0;
+    t.nearBorder = t.largestStep * kNearBorderOfStep;
     t.arcStep = arcStepFor();
-    t.qualityFloor = static_cast<float>(std::max(t.smallestStep / 128.0, 10.0 * t.tol));
+    t.qualityFloor = static_cast<float>(std::max(t.smallestStep * kFloorOfStep, kFloorTolerances * t.tol));
     t.coarsestFloor = std::max(t.qualityFloor, static_cast<float>(t.smallestStep));
     t.floor = t.qualityFloor;
     const BasGridBased& grid = basGridBased();
