@@ -7,6 +7,7 @@
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/grid_regions.h"
+#include "orvelo/model/declar.h"
 
 namespace orvelo {
 
@@ -60,15 +61,18 @@ PatternCells::PatternCells(std::size_t patternNodes) {
                 gridPoint_[i] = {ix, iy};
         }
     kept_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), true);
+    const bool checkerboard = declar().MeshType == 4;
     released_.assign(kept_.size(), false);
     markNearFeatures();
     for (std::int32_t iy = 1; iy <= rows_; ++iy)
         for (std::int32_t ix = 2; ix <= columns_ + 1; ++ix) {
             auto&& kept = kept_[static_cast<std::size_t>(index(ix, iy))];
             if (!kept) continue;
+            // (Type 4 leaves every other grid point out, a checkerboard, and
+            // bridges it.)
             for (const auto& [cx, cy] : {std::pair{ix, iy}, std::pair{ix - 1, iy}, std::pair{ix, iy + 1}, std::pair{ix - 1, iy + 1}}) {
                 const std::int16_t n = g.GridNodeNumber(cx, cy);
-                kept = kept && n > g.KeyNodeCount && static_cast<std::size_t>(n) <= patternNodes;
+                kept = kept && ((n == 0 && checkerboard && (cx % 2) != (cy % 2)) || (n > g.KeyNodeCount && static_cast<std::size_t>(n) <= patternNodes));
             }
             const double x = (static_cast<double>(g.GridLineX[static_cast<std::size_t>(ix - 1)]) + g.GridLineX[static_cast<std::size_t>(ix)]) / 2.0;
             const double y = (static_cast<double>(g.GridLineY[static_cast<std::size_t>(iy)]) + g.GridLineY[static_cast<std::size_t>(iy + 1)]) / 2.0;
@@ -130,15 +134,16 @@ void PatternCells::markNearFeatures() {
         segment(m.MeshPoints[k].X, m.MeshPoints[k].Y, m.MeshPoints[k].X, m.MeshPoints[k].Y, 0.0);
 }
 
-std::int64_t PatternCells::CellOf(const BasDelaunay&, const NetElement& t) const {
+std::array<std::int64_t, 2> PatternCells::CellsOf(const BasDelaunay&, const NetElement& t) const {
     std::int32_t x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
     for (std::int32_t k = 1; k <= t.CornerCount; ++k) {
         const auto n = static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)]);
-        if (n >= gridPoint_.size() || gridPoint_[n].first < 0) return -1;
+        if (n >= gridPoint_.size() || gridPoint_[n].first < 0) return {-1, -1};
         x0 = std::min(x0, gridPoint_[n].first), x1 = std::max(x1, gridPoint_[n].first);
         y0 = std::min(y0, gridPoint_[n].second), y1 = std::max(y1, gridPoint_[n].second);
     }
-    return x1 - x0 == 1 && y1 - y0 == 1 ? index(x1, y0) : -1;
+    if (y1 - y0 != 1 || x1 - x0 < 1 || x1 - x0 > 2) return {-1, -1};
+    return {index(x0 + 1, y0), x1 - x0 == 2 ? index(x1, y0) : -1};
 }
 
 double PatternCells::Angle(std::int64_t cell) const {

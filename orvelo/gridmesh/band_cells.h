@@ -11,6 +11,7 @@
 // triangles, the narrower side against the wider.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -25,9 +26,22 @@ public:
     // basDelaunay(); nodes up to `patternNodes` are the pattern's.
     explicit PatternCells(std::size_t patternNodes);
 
-    // The cell whose pattern element t is (every corner a grid node of that
-    // cell), or -1.
-    std::int64_t CellOf(const BasDelaunay& m, const NetElement& t) const;
+    // The cells whose pattern element t is (every corner a grid node of
+    // them): one cell, or two beside each other in x for a triangle of
+    // type 4 bridging a grid point the pattern left out; -1 for none.
+    std::array<std::int64_t, 2> CellsOf(const BasDelaunay& m, const NetElement& t) const;
+    // The one cell whose pattern element t is, or -1.
+    std::int64_t CellOf(const BasDelaunay& m, const NetElement& t) const {
+        const auto cells = CellsOf(m, t);
+        return cells[1] < 0 ? cells[0] : -1;
+    }
+    // Whether t is a pattern element of a thin cell (its triangles' angle
+    // under `angle`; a bridging triangle over one): it keeps the shape the
+    // cell gives it.
+    bool ThinPattern(const BasDelaunay& m, const NetElement& t, double angle) const {
+        const auto cells = CellsOf(m, t);
+        return cells[0] >= 0 && (Angle(cells[0]) < angle || (cells[1] >= 0 && Angle(cells[1]) < angle));
+    }
     // Whether the band never takes the cell's pattern elements.
     bool Kept(std::int64_t cell) const { return cell >= 0 && kept_[static_cast<std::size_t>(cell)]; }
     // The smallest angle of the cell's own triangles (degrees, 45 for a
@@ -41,7 +55,12 @@ public:
     bool Released(std::int64_t cell) const { return cell >= 0 && released_[static_cast<std::size_t>(cell)]; }
     std::size_t ReleasedCount() const;
     // Whether t is a pattern element of a kept cell.
-    bool KeptElement(const BasDelaunay& m, const NetElement& t) const { return Kept(CellOf(m, t)); }
+    // (A bridging triangle is kept with either of its cells: each kept
+    // cell keeps the pattern that covers it.)
+    bool KeptElement(const BasDelaunay& m, const NetElement& t) const {
+        const auto cells = CellsOf(m, t);
+        return Kept(cells[0]) && (cells[1] < 0 || Kept(cells[1]));
+    }
     // How many cells are kept (for the tests and the measures).
     std::size_t KeptCount() const;
 

@@ -67,9 +67,11 @@ constexpr double kFloorOfStep = 1.0 / 128.0, kFloorTolerances = 10.0;
 constexpr double kNearBorderOfStep = 0.25;
 // A band leaving more than this share of the net's area bare is refused.
 constexpr double kBareShare = 1e-3;
-// A node of the band moves by this share of its shortest side when that
-// raises the smallest angle around it by more than kMoveGain degrees.
-constexpr double kMoveShare = 0.2, kMoveGain = 1e-3;
+// A node of the band moves by these shares of its shortest side (in sixteen
+// directions) when that raises the smallest angle around it by more than
+// kMoveGain degrees.
+constexpr double kMoveShares[] = {0.1, 0.2, 0.35, 0.5};
+constexpr double kMoveGain = 1e-3;
 // The smallest angle the band is meshed to (degrees).
 constexpr float kBandAngle = 30.0f;
 // The refinement aims a little above it, so that rounding leaves no
@@ -400,11 +402,76 @@ std::pair<double, double> triangleShape(const BandPoint& a, const BandPoint& b, 
     return {smallest, twice};
 }
 
+// Takes out the band's own nodes (the refinement's, on no row) of three or
+// four triangles one of which is under the band's angle, where the one or
+// two triangles of their neighbours (the better diagonal) have a larger
+// smallest angle: a node the refinement put too near a kept side, which it
+// cannot divide, leaves triangles that no move of the node mends.
+void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
+    std::vector<std::vector<std::size_t>> around(band.nodes.size());
+    for (std::size_t t = 0; t < band.triangles.size(); ++t)
+        for (const std::int16_t n : band.triangles[t]) around[static_cast<std::size_t>(n)].push_back(t);
+    std::vector<bool> gone(band.triangles.size(), false);
+    const auto shape = [&](const std::array<std::int16_t, 3>& t) {
+        return triangleShape(band.nodes[static_cast<std::size_t>(t[0])], band.nodes[static_cast<std::size_t>(t[1])], band.nodes[static_cast<std::size_t>(t[2])]);
+    };
+    for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
+        const std::vector<std::size_t>& star = around[node];
+        if (band.onRows[node] || star.size() < 3 || star.size() > 4) continue;
+        double worst = 180.0, turn = 0.0;
+        bool live = true;
+        // The link: the side of each triangle opposite the node, as it runs.
+        std::map<std::int16_t, std::int16_t> next;
+        for (const std::size_t t : star) {
+            live = live && !gone[t];
+            const auto& c = band.triangles[t];
+            const auto [angle, twice] = shape(c);
+            worst = std::min(worst, angle), turn = twice;
+            const int k = c[0] == static_cast<std::int16_t>(node) ? 0 : c[1] == static_cast<std::int16_t>(node) ? 1 : 2;
+            next[c[static_cast<std::size_t>((k + 1) % 3)]] = c[static_cast<std::size_t>((k + 2) % 3)];
+        }
+        if (!live || !(worst < kBandAngle) || next.size() != star.size()) continue;
+        std::vector<std::int16_t> ring{next.begin()->first};
+        while (ring.size() < star.size() && next.count(ring.back()) != 0) ring.push_back(next[ring.back()]);
+        if (ring.size() != star.size() || next[ring.back()] != ring.front()) continue;
+        std::vector<std::array<std::int16_t, 3>> made;
+        if (ring.size() == 3) {
+            made.push_back({ring[0], ring[1], ring[2]});
+        } else {
+            const std::array<std::array<std::int16_t, 3>, 2> a{{{ring[0], ring[1], ring[2]}, {ring[0], ring[2], ring[3]}}};
+            const std::array<std::array<std::int16_t, 3>, 2> b{{{ring[1], ring[2], ring[3]}, {ring[1], ring[3], ring[0]}}};
+            const auto least = [&](const auto& pair) {
+                const auto p = shape(pair[0]), q = shape(pair[1]);
+                return p.second * turn > 0.0 && q.second * turn > 0.0 ? std::min(p.first, q.first) : -1.0;
+            };
+            made.assign(least(a) >= least(b) ? a.begin() : b.begin(), least(a) >= least(b) ? a.end() : b.end());
+        }
+        double better = 180.0;
+        for (const auto& t : made) better = shape(t).second * turn > 0.0 ? std::min(better, shape(t).first) : -1.0;
+        if (!(better > worst)) continue;
+        for (const std::size_t t : star) gone[t] = true;
+        for (const auto& t : made) {
+            band.triangles.push_back(t);
+            gone.push_back(false);
+            for (const std::int16_t n : t) around[static_cast<std::size_t>(n)].push_back(band.triangles.size() - 1);
+        }
+        for (const std::int16_t n : ring) {
+            auto& list = around[static_cast<std::size_t>(n)];
+            list.erase(std::remove_if(list.begin(), list.end(), [&](std::size_t t) { return gone[t]; }), list.end());
+        }
+        around[node].clear();
+    }
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < band.triangles.size(); ++t)
+        if (!gone[t]) band.triangles[kept++] = band.triangles[t];
+    band.triangles.resize(kept);
+}
+
 // Moves the band's own nodes (the refinement's, on no row) that hold a
 // triangle under the band's angle, where a move raises the smallest angle
 // of the triangles around the node and turns none over: to the mean of its
-// neighbours, or a fifth of its shortest side in one of eight directions
-// (kSmoothingPasses passes). The refinement cannot divide the kept cells'
+// neighbours, or by a share of its shortest side (kMoveShares) in one of
+// sixteen directions (kSmoothingPasses passes). The refinement cannot divide the kept cells'
 // sides, so beside them it leaves triangles a little under its angle that
 // such a move mends.
 void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
@@ -454,8 +521,9 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
                     shortest = std::min(shortest, std::hypot(static_cast<double>(q.x) - start.x, static_cast<double>(q.y) - start.y));
                 }
             std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
-            for (int k = 0; k < 8; ++k)
-                tries.emplace_back(start.x + kMoveShare * shortest * std::cos(k * M_PI / 4.0), start.y + kMoveShare * shortest * std::sin(k * M_PI / 4.0));
+            for (const double share : kMoveShares)
+                for (int k = 0; k < 16; ++k)
+                    tries.emplace_back(start.x + share * shortest * std::cos(k * M_PI / 8.0), start.y + share * shortest * std::sin(k * M_PI / 8.0));
             BandPoint best = start;
             double bestQuality = before;
             for (const auto& [x, y] : tries) {
@@ -752,9 +820,7 @@ std::size_t markBandElements(const BasDelaunay& m, const PatternCells& cells, do
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
     const double thinLimit = clearAngleLimit(kBandAngle);
     const auto thin = [&](const NetElement& t) {
-        if (clearlyNoAngleUnder(m, t, thinLimit) || !(smallestAngle(m, t) < kBandAngle)) return false;
-        const std::int64_t cell = cells.CellOf(m, t);
-        return cell < 0 || !(cells.Angle(cell) < kBandAngle);
+        return !clearlyNoAngleUnder(m, t, thinLimit) && smallestAngle(m, t) < kBandAngle && !cells.ThinPattern(m, t, kBandAngle);
     };
     // Beside a bare part: a border side of the net off the slab's border.
     std::vector<bool> besideBare(drop.size(), false);
@@ -850,13 +916,13 @@ bool markHolders(const BasDelaunay& m, const PatternCells& cells, const std::uno
     return std::find(drop.begin() + 1, drop.end(), true) != drop.end();
 }
 
-// Releases the kept cells with a corner at a node of a triangle of the band
-// under the band's angle (larger than the floor) and marks their elements
-// and kBandRings rings around them; false when there is none.
+// Releases the kept cells with a side on a triangle of the band under the
+// band's angle (larger than the floor): the band could not reach its angle
+// there without dividing the side. Marks their elements and kBandRings
+// rings around them; false when there is none.
 bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<BandPoint>& points,
-                                     float floor, std::vector<bool>& drop) {
-    std::vector<bool> thinAt(static_cast<std::size_t>(m.MeshNodeCount) + 1, false);
-    bool any = false;
+                                     const std::unordered_set<std::uint64_t>& fixedRows, float floor, std::vector<bool>& drop) {
+    std::unordered_set<std::uint32_t> thinSides;  // kept sides of a triangle under the band's angle
     for (const auto& t : scratch.triangles) {
         const BandPoint* corner[3];
         for (int k = 0; k < 3; ++k) corner[k] = &scratch.nodes[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
@@ -872,28 +938,28 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         if (!(smallest < kBandAngle) || !(twice > 0.0) || product / (2.0 * twice) <= floor) continue;
         if (!InsideSlabPieces((static_cast<double>(corner[0]->x) + corner[1]->x + corner[2]->x) / 3.0, (static_cast<double>(corner[0]->y) + corner[1]->y + corner[2]->y) / 3.0)) continue;
         for (int k = 0; k < 3; ++k) {
-            const auto s = static_cast<std::size_t>(t[static_cast<std::size_t>(k)]) - 5;
-            if (s < points.size() && points[s].node != 0) thinAt[static_cast<std::size_t>(points[s].node)] = true, any = true;
+            const std::int16_t a = t[static_cast<std::size_t>(k)], b = t[static_cast<std::size_t>((k + 1) % 3)];
+            if (fixedRows.count(SideKey(a, b)) == 0) continue;
+            thinSides.insert(NetSides::Key(points[static_cast<std::size_t>(a) - 5].node, points[static_cast<std::size_t>(b) - 5].node));
         }
     }
-    if (!any) return false;
+    if (thinSides.empty()) return false;
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
     bool released = false;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        const std::int64_t cell = cells.CellOf(m, t);
-        if (!cells.Kept(cell)) continue;
+        if (!cells.KeptElement(m, t)) continue;
         for (std::int32_t k = 1; k <= t.CornerCount; ++k)
-            if (thinAt[static_cast<std::size_t>(t.Node[static_cast<std::size_t>(k)])]) {
-                cells.Release(cell);
+            if (thinSides.count(NetSides::Key(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])) != 0) {
+                for (const std::int64_t cell : cells.CellsOf(m, t)) cells.Release(cell);
                 released = true;
             }
     }
     if (!released) return false;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        const std::int64_t cell = cells.CellOf(m, t);
-        if (cell >= 0 && cells.Released(cell)) drop[static_cast<std::size_t>(e)] = true;
+        for (const std::int64_t cell : cells.CellsOf(m, t))
+            if (cells.Released(cell)) drop[static_cast<std::size_t>(e)] = true;
     }
     widenMarks(m, cells, drop, kBandRings);
     return true;
@@ -1159,10 +1225,11 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
             run.limits.coarsen();
             continue;
         }
+        removeBandNodes(scratch, band.points.list.size() + 5);
         improveBandNodes(scratch, band.points.list.size() + 5);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
-        if (run.round < kBandRounds && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, run.limits.floor, run.drop)) {
+        if (run.round < kBandRounds && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.fixedRows, run.limits.floor, run.drop)) {
             removeElements(run.m, run.drop);
             return RoundEnd::Again;
         }

@@ -411,7 +411,7 @@ TEST(GridBasedMeshRefinement, QuadrilateralNetsStayConforming) {
 
 // Rotated rectangles (every input angle 90 degrees) with a small square
 // opening, a line and a single point inside, every type, coarse to fine:
-// no element under 8 degrees and few nets with one under 20 (before the
+// no element under 30 degrees but at the floor beside a detail (before the
 // band, most had one under 5), no part of the opening covered, nothing
 // bare, the line and the point kept.
 TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
@@ -438,11 +438,20 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
         ASSERT_EQ(gridcheck::numberFault(m), "");
         EXPECT_NEAR(gridcheck::totalArea(m), w * h - o * o, (w * h - o * o) * 1e-3);
         EXPECT_EQ(gridcheck::pointsNotNodes(m, slab.points, 0.0), 0);
+        // Every input angle is 90 degrees: nothing forces an angle under 30
+        // but the floor's triangles at the opening's corners. (Type 4's
+        // kept bridging triangles leave the band a few triangles of 24
+        // degrees and more beside them.)
+        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
+        const double tol = CoincidenceTolerance();
+        const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
+                                          std::max(step / 128.0, 10.0 * tol), {}, {}};
+        const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
+        EXPECT_GE(angles.unforced, slab.meshType == 4 ? 20.0 : 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
         bool thin = false;
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
             const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
             const double smallest = gridcheck::smallestAngle(m, t);
-            EXPECT_GE(smallest, 8.0) << "element " << e;
             thin = thin || smallest < 20.0;
             const auto inside = [&](double x, double y, double margin) {  // by more than the margin
                 for (int k = 1; k <= t.CornerCount; ++k) {
@@ -521,7 +530,9 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     GenerateGridBasedMesh();
     const double tol = CoincidenceTolerance();
     const gridcheck::SlabBorder border{slab.outline, {}, slab.lines};
-    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
+    const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
+                                      std::max(step / 128.0, 10.0 * tol), {}, {}};
+    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), judged);
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
