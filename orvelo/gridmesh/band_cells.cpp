@@ -161,3 +161,19 @@ std::size_t PatternCells::KeptCount() const { return static_cast<std::size_t>(st
 namespace orvelo {
 std::size_t PatternCells::ReleasedCount() const { return static_cast<std::size_t>(std::count(released_.begin(), released_.end(), true)); }
 }  // namespace orvelo
+
+namespace orvelo {
+
+bool PatternCells::BesideNarrowBay(std::int16_t node, double least) const {
+    const auto n = static_cast<std::size_t>(node);
+    if (n >= gridPoint_.size() || gridPoint_[n].first < 0) return false;
+    const BasGridBased& g = basGridBased();
+    const auto [ix, iy] = gridPoint_[n];
+    const auto narrow = [least](const std::vector<float>& lines, std::int32_t i, std::int32_t last) {
+        return (i > 1 && lines[static_cast<std::size_t>(i)] - lines[static_cast<std::size_t>(i - 1)] < least) ||
+               (i < last && lines[static_cast<std::size_t>(i + 1)] - lines[static_cast<std::size_t>(i)] < least);
+    };
+    return narrow(g.GridLineX, ix, columns_ + 1) || narrow(g.GridLineY, iy, rows_ + 1);
+}
+
+}  // namespace orvelo

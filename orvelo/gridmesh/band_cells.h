@@ -61,6 +61,10 @@ public:
         const auto cells = CellsOf(m, t);
         return Kept(cells[0]) && (cells[1] < 0 || Kept(cells[1]));
     }
+    // Whether the node stands at a grid point with a grid line nearer than
+    // `least` beside it (a narrow bay's): the band does not take such a
+    // node no element uses, so the bay's lines do not grade it.
+    bool BesideNarrowBay(std::int16_t node, double least) const;
     // How many cells are kept (for the tests and the measures).
     std::size_t KeptCount() const;
 

@@ -1086,7 +1086,9 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
     for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= run.patternNodes; ++n) {
         const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
         if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;
-        if (n > g.KeyNodeCount && (ShortestBorderPieceNear(x, y, run.limits.nearBorder) < INFINITY || keptZones.Holds(x, y))) continue;
+        if (n > g.KeyNodeCount && (ShortestBorderPieceNear(x, y, run.limits.nearBorder) < INFINITY || keptZones.Holds(x, y) ||
+                                   run.cells.BesideNarrowBay(static_cast<std::int16_t>(n), run.limits.nearBorder)))
+            continue;
         takeNode(static_cast<std::int16_t>(n));
     }
     for (const auto& [a, b] : netBorder)

@@ -566,3 +566,37 @@ TEST(GridBasedMeshRefinement, TheNetDoesNotDependOnEarlierRuns) {
 
 }  // namespace
 }  // namespace orvelo
+
+namespace orvelo {
+namespace {
+
+// A narrow bay (a grid line a tenth of a step beside another) makes its
+// own cells thin and nothing else: the net grows by what those cells need
+// (their elements, and the band's where the bay meets it), not along the
+// whole bay.
+TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
+    std::mt19937 random(2741);
+    for (int run = 0; run < 12; ++run) {
+        gridcheck::SlabBorder border;
+        const auto shape = run % 2 == 0 ? gridcheck::Shape::Convex : gridcheck::Shape::Orthogonal;
+        GridSlab slab = gridcheck::randomShapedSlab(random, shape, 12, static_cast<std::int16_t>(run % 4), border);
+        gridtest::InstallGridSlab(slab);
+        GenerateGridBasedMesh();
+        const std::int32_t square = basDelaunay().MeshElementCount;
+        const std::size_t k = slab.gridX.size() / 2;
+        const float step = slab.gridX[1] - slab.gridX[0];
+        slab.gridX.insert(slab.gridX.begin() + static_cast<std::ptrdiff_t>(k) + 1, slab.gridX[k] + 0.1f * step);
+        gridtest::InstallGridSlab(slab);
+        GenerateGridBasedMesh();
+        const std::int32_t narrow = basDelaunay().MeshElementCount;
+        const auto rows = static_cast<std::int32_t>(slab.gridY.size());
+        SCOPED_TRACE("run " + std::to_string(run) + " type " + std::to_string(run % 4));
+        // (Two triangles for each of the bay's cells, and the band's grading
+        // to the bay's sides where it meets the band: a few dozen at each
+        // end; before, the band meshed the whole bay to its width.)
+        EXPECT_LE(narrow, square + square / 5 + 16 * rows) << "the square grid's net has " << square;
+    }
+}
+
+}  // namespace
+}  // namespace orvelo

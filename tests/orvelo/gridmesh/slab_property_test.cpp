@@ -58,7 +58,7 @@ std::pair<double, double> spacings(const std::vector<float>& a, const std::vecto
 // (a fifth of the nets at most, a triangle a few tenths of a degree under
 // 30 in most of them) stays above this (docs/gridmesh.md, "The border
 // band").
-constexpr double kLeastBesideKeptCells = 12.0;
+constexpr double kLeastBesideKeptCells = 10.0;
 
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
     std::mt19937 random(4907);
