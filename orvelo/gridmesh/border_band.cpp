@@ -1283,7 +1283,7 @@ void CheckNetCoversSlab() {
     const double area = slabAreaAndArcs().first;
     double covered = 0.0;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) covered += elementArea(m, m.MeshElementList[static_cast<std::size_t>(e)]);
-    if (!(area > 0.0) || covered >= area * (1.0 - 1e-3)) return;
+    if (!(area > 0.0) || covered >= area * (1.0 - kBareShare)) return;
     // The place: the middle of the longest border side of the net that
     // does not run along the slab's border.
     double longest = -1.0, x = m.MeshOutline[1].X1, y = m.MeshOutline[1].Y1;

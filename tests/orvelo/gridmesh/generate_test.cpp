@@ -18,6 +18,7 @@
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
+#include "orvelo/gridmesh/border_band.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
@@ -595,6 +596,43 @@ TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
         // to the bay's sides where it meets the band: a few dozen at each
         // end; before, the band meshed the whole bay to its width.)
         EXPECT_LE(narrow, square + square / 5 + 16 * rows) << "the square grid's net has " << square;
+    }
+}
+
+}  // namespace
+}  // namespace orvelo
+
+namespace orvelo {
+namespace {
+
+// The finished net measured against the slab: a net leaving more than a
+// thousandth of it bare is refused at the border side of the net inside
+// the slab, however it came to be; a whole net passes.
+TEST(GridBasedMesh, ANetLeavingPartOfTheSlabBareIsRefused) {
+    GridSlab slab;
+    slab.outline = Polygon({{0.3f, 0.2f}, {9.6f, 0.2f}, {9.6f, 7.7f}, {0.3f, 7.7f}});
+    slab.gridX = Lines(0, 10, 1);
+    slab.gridY = Lines(0, 8, 1);
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    EXPECT_NO_THROW(CheckNetCoversSlab());
+    BasDelaunay& m = basDelaunay();
+    // An element in the middle taken away: half a cell of 70 bare.
+    const double total = gridcheck::totalArea(m);
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        if (std::fabs(gridcheck::cornerOf(m, t, 0)[0] - 5.0) > 1.01 || std::fabs(gridcheck::cornerOf(m, t, 0)[1] - 4.0) > 1.01) continue;
+        m.MeshElementList.erase(m.MeshElementList.begin() + e);
+        --m.MeshElementCount;
+        break;
+    }
+    ASSERT_LT(gridcheck::totalArea(m), total * (1.0 - 2e-3));
+    try {
+        CheckNetCoversSlab();
+        ADD_FAILURE() << "a net leaving part of the slab bare was passed";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 5);
+        EXPECT_NE(e.description().find("could not be filled with elements"), std::string::npos) << e.description();
     }
 }
 
