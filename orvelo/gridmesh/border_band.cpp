@@ -67,11 +67,12 @@ constexpr double kFloorOfStep = 1.0 / 128.0, kFloorTolerances = 10.0;
 constexpr double kNearBorderOfStep = 0.25;
 // A band leaving more than this share of the net's area bare is refused.
 constexpr double kBareShare = 1e-3;
-// A node of the band moves by these shares of its shortest side (in sixteen
-// directions) when that raises the smallest angle around it by more than
-// kMoveGain degrees.
-constexpr double kMoveShares[] = {0.1, 0.2, 0.35, 0.5};
-constexpr double kMoveGain = 1e-3;
+// A node of the band moves by these shares of its shortest side (in
+// kMoveDirections directions) when that raises the smallest angle around it (the largest
+// cosine of an angle falls by more than kMoveGain).
+constexpr double kMoveShares[] = {0.1, 0.25, 0.5};
+constexpr int kMoveDirections = 8;
+constexpr double kMoveGain = 1e-5;
 // The smallest angle the band is meshed to (degrees).
 constexpr float kBandAngle = 30.0f;
 // The refinement aims a little above it, so that rounding leaves no
@@ -388,19 +389,24 @@ ScratchResult triangulateOnce(const std::vector<BandPoint>& points, const EdgeLi
     return result;
 }
 
-// The smallest angle (degrees) of the triangle a, b, c, and its twice
-// signed area.
+// How good the triangle a, b, c is, growing with its smallest angle: minus
+// the cosine of that angle (no trigonometry: the moves below weigh many
+// places); and its twice signed area.
 std::pair<double, double> triangleShape(const BandPoint& a, const BandPoint& b, const BandPoint& c) {
     const BandPoint* p[3] = {&a, &b, &c};
-    double smallest = 180.0;
+    double largestCosine = -1.0;
     for (int k = 0; k < 3; ++k) {
         const double ux = static_cast<double>(p[(k + 1) % 3]->x) - p[k]->x, uy = static_cast<double>(p[(k + 1) % 3]->y) - p[k]->y;
         const double vx = static_cast<double>(p[(k + 2) % 3]->x) - p[k]->x, vy = static_cast<double>(p[(k + 2) % 3]->y) - p[k]->y;
-        smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
+        const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+        largestCosine = std::max(largestCosine, lengths > 0.0 ? (ux * vx + uy * vy) / lengths : 1.0);
     }
     const double twice = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) - (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
-    return {smallest, twice};
+    return {-largestCosine, twice};
 }
+
+// triangleShape's measure of the band's angle.
+const double kBandShape = -std::cos(static_cast<double>(kBandAngle) * M_PI / 180.0);
 
 // Takes out the band's own nodes (the refinement's, on no row) of three or
 // four triangles one of which is under the band's angle, where the one or
@@ -418,7 +424,7 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
     for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
         const std::vector<std::size_t>& star = around[node];
         if (band.onRows[node] || star.size() < 3 || star.size() > 4) continue;
-        double worst = 180.0, turn = 0.0;
+        double worst = 1.0, turn = 0.0;
         bool live = true;
         // The link: the side of each triangle opposite the node, as it runs.
         std::map<std::int16_t, std::int16_t> next;
@@ -430,7 +436,7 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
             const int k = c[0] == static_cast<std::int16_t>(node) ? 0 : c[1] == static_cast<std::int16_t>(node) ? 1 : 2;
             next[c[static_cast<std::size_t>((k + 1) % 3)]] = c[static_cast<std::size_t>((k + 2) % 3)];
         }
-        if (!live || !(worst < kBandAngle) || next.size() != star.size()) continue;
+        if (!live || !(worst < kBandShape) || next.size() != star.size()) continue;
         std::vector<std::int16_t> ring{next.begin()->first};
         while (ring.size() < star.size() && next.count(ring.back()) != 0) ring.push_back(next[ring.back()]);
         if (ring.size() != star.size() || next[ring.back()] != ring.front()) continue;
@@ -446,7 +452,7 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
             };
             made.assign(least(a) >= least(b) ? a.begin() : b.begin(), least(a) >= least(b) ? a.end() : b.end());
         }
-        double better = 180.0;
+        double better = 1.0;
         for (const auto& t : made) better = shape(t).second * turn > 0.0 ? std::min(better, shape(t).first) : -1.0;
         if (!(better > worst)) continue;
         for (const std::size_t t : star) gone[t] = true;
@@ -471,35 +477,27 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
 // triangle under the band's angle, where a move raises the smallest angle
 // of the triangles around the node and turns none over: to the mean of its
 // neighbours, or by a share of its shortest side (kMoveShares) in one of
-// sixteen directions (kSmoothingPasses passes). The refinement cannot divide the kept cells'
+// kMoveDirections directions (kSmoothingPasses passes). The refinement cannot divide the kept cells'
 // sides, so beside them it leaves triangles a little under its angle that
 // such a move mends.
 void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
     std::vector<std::vector<std::size_t>> around(band.nodes.size());
     for (std::size_t t = 0; t < band.triangles.size(); ++t)
         for (const std::int16_t n : band.triangles[t]) around[static_cast<std::size_t>(n)].push_back(t);
-    const auto starQuality = [&](std::size_t node, double& worst) {
-        worst = 180.0;
-        for (const std::size_t t : around[node]) {
-            const auto& c = band.triangles[t];
-            const auto [angle, twice] = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])],
-                                                      band.nodes[static_cast<std::size_t>(c[2])]);
-            if (!(twice > 0.0) && !(twice < 0.0)) return false;
-            worst = std::min(worst, angle);
-        }
-        return true;
-    };
     std::vector<int> turn(band.triangles.size());
     for (std::size_t t = 0; t < band.triangles.size(); ++t) {
         const auto& c = band.triangles[t];
         turn[t] = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])], band.nodes[static_cast<std::size_t>(c[2])]).second > 0.0 ? 1 : -1;
     }
-    const auto keepsTurn = [&](std::size_t node) {
+    // The worst triangle around the node; false where one turns over or is flat.
+    const auto starQuality = [&](std::size_t node, double& worst) {
+        worst = 1.0;
         for (const std::size_t t : around[node]) {
             const auto& c = band.triangles[t];
-            const double twice = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])],
-                                               band.nodes[static_cast<std::size_t>(c[2])]).second;
+            const auto [shape, twice] = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])],
+                                                      band.nodes[static_cast<std::size_t>(c[2])]);
             if (!(twice * turn[t] > 0.0)) return false;
+            worst = std::min(worst, shape);
         }
         return true;
     };
@@ -508,7 +506,7 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
             if (band.onRows[node] || around[node].empty()) continue;
             double before = 0.0;
-            if (!starQuality(node, before) || !(before < kBandAngle)) continue;
+            if (!starQuality(node, before) || !(before < kBandShape)) continue;
             BandPoint& p = band.nodes[node];
             const BandPoint start = p;
             double sumX = 0.0, sumY = 0.0, shortest = INFINITY;
@@ -522,14 +520,15 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
                 }
             std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
             for (const double share : kMoveShares)
-                for (int k = 0; k < 16; ++k)
-                    tries.emplace_back(start.x + share * shortest * std::cos(k * M_PI / 8.0), start.y + share * shortest * std::sin(k * M_PI / 8.0));
+                for (int k = 0; k < kMoveDirections; ++k)
+                    tries.emplace_back(start.x + share * shortest * std::cos(2.0 * M_PI * k / kMoveDirections),
+                                       start.y + share * shortest * std::sin(2.0 * M_PI * k / kMoveDirections));
             BandPoint best = start;
             double bestQuality = before;
             for (const auto& [x, y] : tries) {
                 p.x = static_cast<float>(x), p.y = static_cast<float>(y);
                 double quality = 0.0;
-                if (keepsTurn(node) && starQuality(node, quality) && quality > bestQuality + kMoveGain) best = p, bestQuality = quality;
+                if (starQuality(node, quality) && quality > bestQuality + kMoveGain) best = p, bestQuality = quality;
             }
             p = best;
             moved = moved || best.x != start.x || best.y != start.y;

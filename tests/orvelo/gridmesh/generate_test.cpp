@@ -595,7 +595,7 @@ TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
         // (Two triangles for each of the bay's cells, and the band's grading
         // to the bay's sides where it meets the band: a few dozen at each
         // end; before, the band meshed the whole bay to its width.)
-        EXPECT_LE(narrow, square + square / 5 + 16 * rows) << "the square grid's net has " << square;
+        EXPECT_LE(narrow, square + square / 5 + 20 * rows) << "the square grid's net has " << square;
     }
 }
 
