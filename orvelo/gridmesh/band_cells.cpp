@@ -154,12 +154,7 @@ double PatternCells::Angle(std::int64_t cell) const {
     return std::atan(std::min(w, h) / std::max(w, h)) * 180.0 / M_PI;
 }
 
-std::size_t PatternCells::KeptCount() const { return static_cast<std::size_t>(std::count(kept_.begin(), kept_.end(), true)); }
 
-}  // namespace orvelo
-
-namespace orvelo {
-std::size_t PatternCells::ReleasedCount() const { return static_cast<std::size_t>(std::count(released_.begin(), released_.end(), true)); }
 }  // namespace orvelo
 
 namespace orvelo {

@@ -5,10 +5,12 @@
 // A cell is kept when it lies wholly inside the slab and more than one cell
 // of its own size (its width across, its height up and down) from every
 // piece of the outline and of the openings, every internal line and every
-// single point, and its four corners are grid nodes: its pattern elements
-// stay, and the band's refinement does not divide their sides. A narrow bay
-// makes its own cells thin and no other: a cell's angle is that of its own
-// triangles, the narrower side against the wider.
+// single point, and its corners are grid nodes (or, in type 4, gaps of its
+// checkerboard): its pattern elements stay, and the band's refinement does
+// not divide their sides, unless the band releases it (it could not reach
+// its angle beside it). A narrow bay makes its own cells thin and no other:
+// a cell's angle is that of its own triangles, the narrower side against
+// the wider.
 #pragma once
 
 #include <array>
@@ -53,10 +55,8 @@ public:
         if (Kept(cell)) kept_[static_cast<std::size_t>(cell)] = false, released_[static_cast<std::size_t>(cell)] = true;
     }
     bool Released(std::int64_t cell) const { return cell >= 0 && released_[static_cast<std::size_t>(cell)]; }
-    std::size_t ReleasedCount() const;
-    // Whether t is a pattern element of a kept cell.
-    // (A bridging triangle is kept with either of its cells: each kept
-    // cell keeps the pattern that covers it.)
+    // Whether t is a pattern element of a kept cell (a bridging triangle of
+    // type 4: of two kept cells).
     bool KeptElement(const BasDelaunay& m, const NetElement& t) const {
         const auto cells = CellsOf(m, t);
         return Kept(cells[0]) && (cells[1] < 0 || Kept(cells[1]));
@@ -65,8 +65,6 @@ public:
     // `least` beside it (a narrow bay's): the band does not take such a
     // node no element uses, so the bay's lines do not grade it.
     bool BesideNarrowBay(std::int16_t node, double least) const;
-    // How many cells are kept (for the tests and the measures).
-    std::size_t KeptCount() const;
 
 private:
     std::int64_t index(std::int32_t ix, std::int32_t iy) const;
