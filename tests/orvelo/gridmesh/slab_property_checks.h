@@ -18,6 +18,7 @@
 #include "grid_fixture.h"
 #include "grid_net_checks.h"
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/square_cells.h"
 
 namespace orvelo::gridcheck {
@@ -196,11 +197,11 @@ inline std::vector<Point> inputDetails(const SlabBorder& slab, const std::vector
     return details;
 }
 
-// The grid's cell whose corners are all the corners of t (within a
-// millionth of the grid's extent), as {x0, y0, x1, y1}; empty when t is no
-// pattern element of one cell.
+// The grid's cell whose corners are all the corners of t (within the
+// coincidence tolerance), as {x0, y0, x1, y1}; empty when t is no pattern
+// element of one cell.
 inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    const double eps = 1e-6 * (std::fabs(gridX.back()) + std::fabs(gridY.back()) + 1.0);
+    const double eps = CoincidenceTolerance();  // (a key node within it of a grid point stands for it)
     const auto lineAt = [eps](const std::vector<float>& lines, double v) {
         const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
         return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
@@ -220,7 +221,7 @@ inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement&
 // beside each other in x (a triangle of type 4 bridging a grid point), one
 // of them thin.
 inline bool thinPattern(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    const double eps = 1e-6 * (std::fabs(gridX.back()) + std::fabs(gridY.back()) + 1.0);
+    const double eps = CoincidenceTolerance();  // (a key node within it of a grid point stands for it)
     const auto lineAt = [eps](const std::vector<float>& lines, double v) {
         const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
         return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
