@@ -10,7 +10,10 @@
 
 #include "benchmark_slab.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -20,6 +23,7 @@
 #include "orvelo/delaunay/side_flags.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/model/net_scale.h"
+#include "orvelo/project/net_files.h"
 #include "orvelo/project/open_project.h"
 #include "orvelo/project/services.h"
 #include "orvelo/project/slab_shape.h"
@@ -185,6 +189,133 @@ void BM_CheckNetGeometryOfRoundSlab(benchmark::State& state) {
     state.counters["elements"] = projectNet.ElementCount;
 }
 BENCHMARK(BM_CheckNetGeometryOfRoundSlab)->Unit(benchmark::kMillisecond);
+
+// Nets of the largest size a project holds, 32,767 elements, made of cells
+// of two triangles each and one quadrilateral. Argument 0: a 28 m x 24 m
+// rectangle of 140 x 120 cells with four square-cornered openings of 8 x 13
+// cells (straight pieces only). Argument 1: an annulus about (20, 20) of
+// radii 3 and 15, 512 sectors by 32 rings, the outline and the opening each
+// four quarter circles (the net following the opening's arcs by chords).
+// Argument 2: the same annulus of 256 sectors by 16 rings (8,191 elements),
+// for the growth with the net's size.
+orvelo::Declar largestNet(int kind) {
+    orvelo::Declar d;
+    d.CurrentProjectName = "BENCH";
+    orvelo::Declar& net = d;  // its net fields
+    net.NodeX = {0.0f}, net.NodeY = {0.0f};
+    net.ElementList = {orvelo::NetElement{}};
+    bool quadMade = false;
+    const auto cell = [&](std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t e) {  // counter-clockwise
+        if (!quadMade) {
+            net.ElementList.push_back({4, {0, a, b, c, e}, {}});
+            quadMade = true;
+            return;
+        }
+        net.ElementList.push_back({3, {0, a, b, c, 0}, {}});
+        net.ElementList.push_back({3, {0, a, c, e, 0}, {}});
+    };
+    d.OutlinePieces = {orvelo::OutlinePiece{}};
+    d.OpeningPieces = {{}};
+    d.OpeningPieceCount = {0};
+    if (kind == 0) {
+        const int nx = 140, ny = 120;
+        const float h = 0.2f;
+        const int holes[4][2] = {{20, 20}, {100, 20}, {20, 85}, {100, 85}};  // lower left cell of each 8 x 13
+        const auto inHole = [&](int i, int j) {
+            for (const auto& o : holes)
+                if (i >= o[0] && i < o[0] + 8 && j >= o[1] && j < o[1] + 13) return true;
+            return false;
+        };
+        std::vector<std::int16_t> node((nx + 1) * (ny + 1), 0);
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) {
+                bool used = false;
+                for (int di = -1; di <= 0; ++di)
+                    for (int dj = -1; dj <= 0; ++dj)
+                        if (i + di >= 0 && i + di < nx && j + dj >= 0 && j + dj < ny && !inHole(i + di, j + dj)) used = true;
+                if (!used) continue;
+                net.NodeX.push_back(h * static_cast<float>(i));
+                net.NodeY.push_back(h * static_cast<float>(j));
+                node[static_cast<std::size_t>(j * (nx + 1) + i)] = static_cast<std::int16_t>(net.NodeX.size() - 1);
+            }
+        const auto at = [&](int i, int j) { return node[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                if (!inHole(i, j)) cell(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        for (const orvelo::OutlinePiece& p : benchslab::rectangle(0.0f, 0.0f, h * nx, h * ny)) d.OutlinePieces.push_back(p);
+        for (const auto& o : holes) {
+            d.OpeningPieces.emplace_back(1);
+            for (const orvelo::OutlinePiece& p : benchslab::rectangle(h * static_cast<float>(o[0]), h * static_cast<float>(o[1]),
+                                                                    h * static_cast<float>(o[0] + 8), h * static_cast<float>(o[1] + 13)))
+                d.OpeningPieces.back().push_back(p);
+            d.OpeningPieceCount.push_back(static_cast<std::int16_t>(d.OpeningPieces.back().size() - 1));
+        }
+    } else {
+        const int sectors = kind == 1 ? 512 : 256, rings = kind == 1 ? 32 : 16;
+        const float cx = 20.0f, cy = 20.0f, inner = 3.0f, outer = 15.0f;
+        for (int j = 0; j <= rings; ++j)
+            for (int i = 0; i < sectors; ++i) {
+                const double angle = 6.283185307179586 * i / sectors, r = inner + (outer - inner) * j / rings;
+                net.NodeX.push_back(static_cast<float>(cx + r * std::cos(angle)));
+                net.NodeY.push_back(static_cast<float>(cy + r * std::sin(angle)));
+            }
+        const auto at = [&](int i, int j) { return static_cast<std::int16_t>(1 + j * sectors + i % sectors); };
+        for (int j = 0; j < rings; ++j)
+            for (int i = 0; i < sectors; ++i) cell(at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j));
+        const auto circle = [&](float r) {
+            std::vector<orvelo::OutlinePiece> pieces = {orvelo::OutlinePiece{}};
+            const float x[5] = {cx + r, cx, cx - r, cx, cx + r}, y[5] = {cy, cy + r, cy, cy - r, cy};
+            for (int k = 0; k < 4; ++k) pieces.push_back(orvelo::arcPiece(x[k], y[k], x[k + 1], y[k + 1], cx, cy, true));
+            return pieces;
+        };
+        d.OutlinePieces = circle(outer);
+        d.OpeningPieces.push_back(circle(inner));
+        d.OpeningPieceCount.push_back(4);
+    }
+    d.OutlinePieceCount = static_cast<std::int16_t>(d.OutlinePieces.size() - 1);
+    d.OpeningCount = static_cast<std::int16_t>(d.OpeningPieces.size() - 1);
+    d.MaxOpeningPieces = 4;
+    net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
+    net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
+    return d;
+}
+
+// The input-net check of an opened project on the largest nets.
+void BM_CheckLargestNet(benchmark::State& state) {
+    static const orvelo::Declar nets[3] = {largestNet(0), largestNet(1), largestNet(2)};
+    const orvelo::Declar& d = nets[state.range(0)];
+    const orvelo::ProjectNet net = orvelo::projectNetOf(d);
+    for (auto _ : state) orvelo::CheckNetGeometry(net, d, "BENCH.PL6");
+    state.counters["elements"] = net.ElementCount;
+    state.counters["nodes"] = net.NodeCount;
+}
+BENCHMARK(BM_CheckLargestNet)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The reader of an opened project on the largest nets (LoadNet: the .PL6
+// and .PL8 read, the net checked), from files written once into a
+// temporary folder.
+void BM_LoadLargestNet(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("net-check-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    orvelo::Declar d = largestNet(static_cast<int>(state.range(0)));
+    d.CurrentDataDir = folder.string() + "/";
+    orvelo::declar() = d;
+    if (!orvelo::WriteNetFiles(d.CurrentDataDir + d.CurrentProjectName)) state.SkipWithError("the net files were not written");
+    d = orvelo::declar();
+    bool loaded = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        orvelo::declar() = d;
+        state.ResumeTiming();
+        loaded = loaded && orvelo::LoadNet();
+    }
+    if (!loaded) state.SkipWithError("the net was refused");
+    state.counters["elements"] = d.ElementCount;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+BENCHMARK(BM_LoadLargestNet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

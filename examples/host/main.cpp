@@ -3,8 +3,8 @@
 //
 //   halvex_host <output folder> [--answer]
 //
-// --answer accepts every dialog as soon as it opens (for a run without a
-// user). The output folder receives page.pdf (one printed page), clip.wmf
+// --answer accepts every dialog as soon as it opens and answers the open
+// dialog with a script (for a run without a user). The output folder receives page.pdf (one printed page), clip.wmf
 // (the metafile the clipboard got) and chart.xlsx (the chart export).
 #include <QApplication>
 #include <QClipboard>
@@ -25,8 +25,10 @@
 #include "halvex/settings/cls_inerface_setting.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/gdi.h"
+#include "platform/forms/msgbox.h"
 #include "platform/forms/qt/application.h"
 #include "platform/forms/qt/printing_qt.h"
+#include "platform/forms/scripted_dialogs.h"
 
 namespace {
 
@@ -110,6 +112,32 @@ bool copyMetafile(halvex::ClsShowDialog& dialogs, const std::string& wmf) {
     return !bytes.isEmpty();
 }
 
+// A run without a user answers the open dialog with a script (the
+// scripted backend and a driver, docs/hosts.md). A script that always names
+// a file of another kind gets it refused twice, and the dialog ends as a
+// cancel instead of opening again for ever; the driver still stops after
+// three rounds, so that a library that looped would not hang the run.
+bool scriptedOpenDialog(halvex::ClsShowDialog& dialogs, const std::filesystem::path& out) {
+    std::ofstream(out / "notes.txt") << "not a project\n";
+    std::shared_ptr<forms::CommonDialogs> previous =
+        forms::setCommonDialogs(std::make_shared<forms::ScriptedCommonDialogs>());
+    int rounds = 0;
+    forms::ScopedCommonDialogDriver driver([&](forms::DialogSession& session) {
+        if (++rounds > 3) return session.pressCancel();
+        session.selectFiles({"notes.txt"});
+        session.pressOk();
+    });
+    forms::ScopedMsgBox boxes;  // the refusals, answered and counted
+    for (int i = 0; i < 3; ++i) boxes->answer(forms::vbOK);
+    rt::VArray patterns;
+    patterns.redim(0, 0);
+    patterns.at(0) = "*.PO1";
+    std::string file, folder, name;
+    const bool cancelled = dialogs.ShowOpenDialog(0, file, out.string(), folder, name, patterns);
+    forms::setCommonDialogs(previous);
+    return cancelled && rounds == 2 && boxes->boxes().size() == 2 && file.empty();
+}
+
 bool placement() {
     halvex::ClsInerfaceSetting layout;
     HostWindow saved;
@@ -185,6 +213,7 @@ int main(int argc, char** argv) {
     ok &= report("font dialog", !dialogs.ShowFontDialog(0, true));
     ok &= report("page set-up and printing", printPage(dialogs, (out / "page.pdf").string()));
     ok &= report("metafile to the clipboard", copyMetafile(dialogs, (out / "clip.wmf").string()));
+    if (answer) ok &= report("scripted open dialog", scriptedOpenDialog(dialogs, out));
     ok &= report("form placement", placement());
     ok &= report("chart export", exportChart((out / "chart.xlsx").string()));
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "halvex/dialogs/cls_show_dialog.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "halvex/dialogs/c_common_dialog.h"
@@ -147,8 +148,12 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
 
         // A chosen file of another kind (a name typed with its extension)
         // is not taken without a word: the user is told why and the dialog
-        // opens again in that file's folder.
+        // opens again in that file's folder. A file refused before in this
+        // call and chosen again (a host that answers its dialogs with a
+        // script gives the same answers for ever, one or a round of them)
+        // is refused once more and ends the dialog as a cancel.
         std::string folder = initialDir;
+        std::set<std::string> refused;
         for (;;) {
             cCommonDialog& dialog = newHookDialog();
             dialog.Filter(filter);
@@ -175,9 +180,11 @@ bool ClsShowDialog::ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFil
                                              {rt::Variant("|1"), rt::Variant(dialog.FileTitle()), rt::Variant("|2"),
                                               rt::Variant(joined)}),
                                forms::vbExclamation | texts.MessageBoxFlags(), MessageTitle(texts));
-            std::string name;
-            SeparateFileAndDir(dialog.Filename(), folder, name);
             libraryState().DialogConfirmed = false;
+            const std::string chosen = dialog.Filename();
+            if (!refused.insert(chosen).second) return false;
+            std::string name;
+            SeparateFileAndDir(chosen, folder, name);
         }
     });
 }

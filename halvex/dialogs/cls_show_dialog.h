@@ -8,7 +8,8 @@
 // results were copied out; the by-reference arguments are written only on
 // a False result. Errors are reported with the library's error message,
 // after the member's name ("ClsShowDialog.ShowColorDialog: ..."), and give
-// True; nothing is raised to the host. A dialog the system could not show
+// True; nothing is raised to the host (SeparateFileAndDir, which shows no
+// dialog, raises its error to the caller). A dialog the system could not show
 // (neither confirmed nor cancelled) is such an error, told with its
 // extended error, not taken for a cancel. Members are called on the UI
 // thread only (forms::WrongThreadError otherwise, cls_valmor.h).
@@ -52,7 +53,10 @@ public:
     // all and the default extension of its element 0. The chosen file must
     // end in the extension of one of the patterns (letter case ignored): a
     // file of another kind (a name typed with its extension) is named in a
-    // message with the patterns, and the dialog opens again in its folder.
+    // message with the patterns, and the dialog opens again in its folder;
+    // a file refused before in the call and chosen again (a host answering
+    // its dialogs with a script) is named once more and ends the dialog as a
+    // cancel (True).
     // False: CompleteFileName the chosen path, UserDir its folder with its
     // separator, UserProda the name without its extension.
     bool ShowOpenDialog(std::int32_t MeHwnd, std::string& CompleteFileName, const std::string& DataDir,
@@ -66,8 +70,9 @@ public:
     // Splits a path at its last "/" or "\": UserDir the folder with that
     // separator ("" without one), UserProda the name without its last four
     // characters (the dot and a three-letter extension); a name shorter than
-    // four characters comes back whole. Error 6 for a path of more than
-    // 32767 characters.
+    // four characters comes back whole. Raises error 6 for a path of more
+    // than 32767 characters, naming the member and CompleteFileName; the
+    // outputs stay.
     void SeparateFileAndDir(const std::string& CompleteFileName, std::string& UserDir, std::string& UserProda);
 
     // The font dialog on the current font (its size rounded half to even).

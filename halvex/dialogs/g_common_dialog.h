@@ -14,10 +14,11 @@
 // The margin members do throw (rt::RuntimeError, docs/hosts.md):
 // GetPageMargine error 9 for an array without one of its elements 1 to 4
 // and 6 for one that is no finite number; SavePageMargine error 5 for an
-// application title the settings store cannot take or a margin that is no
-// finite number, naming the member and the argument, checked for all eight
-// before the first is written; a store that cannot be written its error
-// (75).
+// application title the settings store cannot take (empty, holding "/" or
+// "\", or of dots and blanks alone) or a margin that is no finite number or
+// lies outside 0 to kLargestPageMargin centimetres, naming the member and
+// the argument, checked for all eight before the first is written; a store
+// that cannot be written its error (75).
 //
 // The print and page set-up members keep the chosen printer (its device
 // mode and names) and the page margins per user and application title in
@@ -34,6 +35,10 @@
 #include "platform/runtime/variant.h"
 
 namespace halvex {
+
+// The largest margin (cm) SavePageMargine stores: what the page set-up
+// dialog's record holds in hundredths of a millimetre (32 bits).
+inline constexpr float kLargestPageMargin = 2147483.0f;
 
 class cCommonDialog;
 class StdFont;

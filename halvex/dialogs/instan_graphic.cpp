@@ -121,11 +121,8 @@ std::string InstanGraphic::GetShortPathName(const std::string& strLongPath)
     // a file without a name.
     if (strLongPath.empty()) RaiseArgumentError(5, HALVEX_MEMBER(InstanGraphic, GetShortPathName), "strLongPath");
     std::error_code error;
-    if (!std::filesystem::exists(strLongPath, error)) {
-        // The missing-file message names CurrentFilePath: this file.
-        libraryState().CurrentFilePath = strLongPath;
-        rt::raise(53, "File not found: " + strLongPath);
-    }
+    if (!std::filesystem::exists(strLongPath, error))
+        RaiseMissingFile(HALVEX_MEMBER(InstanGraphic, GetShortPathName), strLongPath);
     return strLongPath;
 }
 

@@ -25,8 +25,9 @@ public:
     // False, leaving lpTempFilename, when no name could be had.
     bool GetTempFilename(const std::string& lpPrefixString, std::int16_t wUnique, std::string& lpTempFilename);
     // The path itself when it exists (this platform has no short names);
-    // error 53 naming the path otherwise, error 5 naming strLongPath for an
-    // empty path.
+    // otherwise error 53 whose description names the member and the path
+    // in the interface language (RaiseMissingFile), error 5 naming
+    // strLongPath for an empty path.
     std::string GetShortPathName(const std::string& strLongPath);
 };
 

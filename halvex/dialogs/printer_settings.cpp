@@ -127,6 +127,13 @@ std::string marginText(float cm)
     return rt::formatSingle(cm);
 }
 
+// A margin that can be stored: a distance from the sheet's edge, from 0 to
+// the largest the page set-up dialog takes (kLargestPageMargin).
+bool IsPageMargin(float cm)
+{
+    return std::isfinite(cm) && cm >= 0.0f && cm <= kLargestPageMargin;
+}
+
 // A stored margin: "." or "," as the decimal separator; none otherwise.
 std::optional<float> storedMargin(std::string text)
 {
@@ -543,17 +550,21 @@ void GCommonDialog::SavePageMargine(const std::string& AppTitle, float LeftMargi
                              {"Top", "TopMargin", TopMargin},
                              {"Bottom", "BottomMargin", BottomMargin}};
     // All eight are checked, and their texts made, before the first is
-    // written: a margin that is no number leaves the stored ones as they were.
+    // written: a margin that is no number, or no distance the page set-up
+    // could open with, leaves the stored ones as they were.
     const char* member = HALVEX_MEMBER(GCommonDialog, SavePageMargine);
-    RequireSettingName(member, "AppTitle", AppTitle);
+    RequireApplicationName(member, "AppTitle", AppTitle);
     std::vector<std::string> texts;
     for (const Margin& m : values) {
-        if (!std::isfinite(m.value)) RaiseArgumentError(5, member, m.argument);
+        if (!IsPageMargin(m.value)) RaiseArgumentError(5, member, m.argument);
         texts.push_back(marginText(m.value));
     }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        SavePrivateSettingValue(AppTitle, kMarginSection, values[i].key, rt::Variant(texts[i]));
-    }
+    // A store that cannot be written is named after the member.
+    AsMember(member, [&] {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SavePrivateSettingValue(AppTitle, kMarginSection, values[i].key, rt::Variant(texts[i]));
+        }
+    });
 }
 
 }  // namespace halvex

@@ -61,10 +61,8 @@ void removeIfExists(const std::string& path)
 // system's reason, both from the text tables.
 [[noreturn]] void raiseCopyFailed(const std::string& chosen, int errnoValue)
 {
-    quillon::ClsLanguageText& texts = textLib();
-    const std::string what = chosen.empty()
-                                 ? texts.GetText(rt::Variant(quillon::TextNo(140471)))
-                                 : texts.GetText(rt::Variant(quillon::TextNo(140320)), {rt::Variant("|1"), rt::Variant(chosen)});
+    if (!chosen.empty()) rt::raise(75, FileNotWrittenText(chosen, errnoValue));
+    const std::string what = textLib().GetText(rt::Variant(quillon::TextNo(140471)));
     const std::string reason = SystemReasonText(errnoValue);
     rt::raise(75, reason.empty() ? what : what + " " + reason);
 }
@@ -374,8 +372,8 @@ void ClsShowDialog::CopyWMFile(std::string& TempFile, std::int32_t& TargetDevice
         } else {
             try {
                 ReplaceKeepingMode(file, target);
-            } catch (const rt::RuntimeError&) {
-                raiseCopyFailed(TempFile, errno);
+            } catch (const rt::RuntimeError& error) {
+                raiseCopyFailed(TempFile, WriteFailureErrno(error));
             }
             ours = false;
         }

@@ -21,10 +21,11 @@ std::string ClsValmor::ResolveString(const std::string& StrWithMacro, rt::VArray
     const char* member = HALVEX_MEMBER(ClsValmor, ResolveString);
     return AsMember(member, [&] {
         // Pairs, name then value: an element left over is a name without its
-        // value, the caller's mistake, refused rather than left in the text.
-        const std::int64_t upper = varReplacements.ubound();
-        if (upper >= 1 && (upper - varReplacements.lbound() + 1) % 2 != 0)
-            RaiseArgumentError(5, member, "varReplacements");
+        // value, the caller's mistake, refused rather than left in the text,
+        // whatever the list's bounds (a one-element list included).
+        const std::int64_t count =
+            static_cast<std::int64_t>(varReplacements.ubound()) - varReplacements.lbound() + 1;
+        if (count % 2 != 0) RaiseArgumentError(5, member, "varReplacements");
         return halvex::ResolveString(StrWithMacro, varReplacements);
     });
 }

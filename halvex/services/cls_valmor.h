@@ -41,8 +41,8 @@ public:
     void HelpTitle(const std::string& value);
 
     // StrWithMacro with the pairs of varReplacements put in. A list of an odd
-    // number of elements (a name without its value) raises error 5 naming
-    // varReplacements.
+    // number of elements (a name without its value; one element alone, at
+    // any bound, too) raises error 5 naming the member and varReplacements.
     std::string ResolveString(const std::string& StrWithMacro, rt::VArray& varReplacements);
 
     // Kind of the current file (FileTypeText): a copy, number or text as

@@ -33,7 +33,7 @@ void ClsValmor::SavePrivateSetting(const std::string& AppName, const std::string
     // written: a NaN or an empty name is refused naming the member and the
     // argument; a failing write names the member too.
     const char* member = HALVEX_MEMBER(ClsValmor, SavePrivateSetting);
-    RequireSettingName(member, "AppName", AppName);
+    RequireApplicationName(member, "AppName", AppName);
     RequireSettingName(member, "StrSection", StrSection);
     RequireSettingName(member, "StrKey", StrKey);
     rt::Variant text;

@@ -30,6 +30,14 @@ constexpr std::int32_t kMaxGridCount = 32766;
 constexpr std::int16_t kInputString = 4;
 constexpr const char* kShowMember = HALVEX_MEMBER(ClsValmor, ShowGridInput);
 
+// Error 6 for a table larger than the grid holds, in the interface language.
+[[noreturn]] void raiseTooLarge()
+{
+    rt::raise(6, textLib().GetText(rt::Variant(quillon::TextNo(190469)),
+                                   {rt::Variant("|1"), rt::Variant(kMaxGridCount), rt::Variant("|2"),
+                                    rt::Variant(kMaxGridCount)}));
+}
+
 std::string caption(std::int32_t number)
 {
     return textLib().GetText(rt::Variant(number), {rt::Variant(std::int16_t{1})});
@@ -81,7 +89,7 @@ void finishRowOperation(forms::Control& G)
 // gets its number.
 std::int32_t openRowBelow(forms::Control& G)
 {
-    if (G.Rows() - 1 >= kMaxGridCount) rt::raise(6, "Overflow: the table cannot have more than 32766 rows");
+    if (G.Rows() - 1 >= kMaxGridCount) raiseTooLarge();
     G.Rows(G.Rows() + 1);
     const std::int32_t r = G.Row();
     for (std::int32_t i = G.Rows() - 1; i >= r + 1; --i) moveRow(G, i, i - 1);
@@ -184,7 +192,7 @@ void SetGridHeader(rt::VArray& TitleGrid, rt::VArray& HGrid, forms::Form& Objfor
         HGrid.redim(0, 1, 0, C);
     }
     const std::int32_t R = state.NoRowGrid;
-    if (R > kMaxGridCount || C > kMaxGridCount) rt::raise(6, "Overflow: the table has more than 32766 rows or columns");
+    if (R > kMaxGridCount || C > kMaxGridCount) raiseTooLarge();
     G.Rows(R + 1);
     G.Cols(C + 1);
     G.FontBold(false);

@@ -58,12 +58,15 @@ void ReportFileError(const rt::RuntimeError& error, const std::string& path, Fil
         // A value the reader could not take (13 type mismatch, 6 overflow)
         // is the read-error message; a file that could not be read at all
         // or not written has its own.
+        // A failed write says why in the interface language, as every
+        // failed write of the library does (FileNotWrittenText).
         const bool badValue = number == kTypeMismatch || number == kOverflow;
-        const std::int32_t intro = access == FileAccess::Writing ? TextNo(140320)
-                                   : badValue                    ? TextNo(140000)
-                                                                 : TextNo(140321);
+        const std::int32_t intro = badValue ? TextNo(140000) : TextNo(140321);
         const std::string prompt =
-            texts.GetText(rt::Variant(intro), {rt::Variant("|1"), rt::Variant(path)}) + "\r\r" + error.description() +
+            (access == FileAccess::Writing
+                 ? FileNotWrittenText(path, error)
+                 : texts.GetText(rt::Variant(intro), {rt::Variant("|1"), rt::Variant(path)}) + "\r\r" +
+                       (badValue ? error.description() : FileFailureReason(error, true))) +
             kindPart;
         ShowLibraryMessage(prompt, texts.MessageBoxFlags() | forms::vbCritical, MessageTitle(texts));
     } catch (const rt::RuntimeError&) {
@@ -77,7 +80,7 @@ void RequireRegularFileOrNothing(const std::string& path)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        rt::raise(75, "Path/File access error: " + path + " is not a regular file");
+        rt::raise(75, NotRegularFileText(path));
 }
 
 std::string SaveTarget(const std::string& path)
@@ -96,13 +99,11 @@ std::string SaveTarget(const std::string& path)
 void ReplaceKeepingMode(const std::string& temporary, const std::string& target)
 {
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && ::chmod(temporary.c_str(), existing.st_mode & 07777) != 0) {
-        rt::raise(75, "Path/File access error: " + temporary + " cannot take the mode of " + target + " (" +
-                          std::generic_category().message(errno) + ")");
-    }
+    if (::stat(target.c_str(), &existing) == 0 && ::chmod(temporary.c_str(), existing.st_mode & 07777) != 0)
+        throw FileWriteError(errno);
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
-    if (error) rt::raise(75, "Path/File access error: " + target + " cannot be replaced (" + error.message() + ")");
+    if (error) throw FileWriteError(error.value());
 }
 
 bool ReadLibraryFile(const std::string& path, const std::function<void(rt::TextReader&)>& read)
@@ -139,7 +140,7 @@ bool WriteLibraryFile(const std::string& path, const std::function<void(rt::Text
         std::error_code folderError;
         const std::filesystem::path folder = std::filesystem::path(target).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, folderError);
-        if (folderError) rt::raise(75, "Path/File access error: the folder " + folder.string() + " cannot be made (" + folderError.message() + ")");
+        if (folderError) throw FileWriteError(folderError.value());
         rt::DataChannel& channel = libraryFileChannel();
         channel.openOutput(temporary);
         created = true;
@@ -147,9 +148,7 @@ bool WriteLibraryFile(const std::string& path, const std::function<void(rt::Text
         channel.close();
         // On the disk before it replaces the file, so a crash leaves the old
         // file or the new one, never an empty one.
-        if (const int failure = rt::syncToDisk(temporary)) {
-            rt::raise(75, "Path/File access error: " + temporary + " cannot be written (" + std::generic_category().message(failure) + ")");
-        }
+        if (const int failure = rt::syncToDisk(temporary)) throw FileWriteError(failure);
         ReplaceKeepingMode(temporary, target);
         if (!folder.empty()) rt::syncToDisk(folder.string());
         return true;

@@ -24,8 +24,10 @@ namespace halvex {
 // - 62 (the file ends early): the read-error message 140000;
 // - a value that does not convert (13, 6): 140000 and the error's
 //   description; any other error while reading (not a regular file, no
-//   permission): 140321 and the description;
-// - any error while writing: 140320 and the description.
+//   permission): 140321 and why, in the interface language
+//   (FileFailureReason);
+// - any error while writing: 140320 and the system's reason in the
+//   interface language (FileNotWrittenText).
 // CurrentFilePath is set to `path`; the library's file 1 is closed.
 enum class FileAccess { Reading, Writing };
 void ReportFileError(const rt::RuntimeError& error, const std::string& path, FileAccess access);
@@ -51,11 +53,13 @@ bool WriteLibraryFile(const std::string& path, const std::function<void(rt::Text
 std::string SaveTarget(const std::string& path);
 
 // Renames `temporary` over `target`, giving it first the mode of the file it
-// replaces (a new file keeps the mode it was made with); error 75 on failure.
+// replaces (a new file keeps the mode it was made with); a FileWriteError
+// (75, with the system's reason) on failure.
 void ReplaceKeepingMode(const std::string& temporary, const std::string& target);
 
-// Error 75 naming `path` when something other than a regular file (a folder,
-// a pipe, a device) is at `path`; nothing at all passes.
+// Error 75 naming `path` in the interface language (text 190460) when
+// something other than a regular file (a folder, a pipe, a device) is at
+// `path`; nothing at all passes.
 void RequireRegularFileOrNothing(const std::string& path);
 
 }  // namespace halvex

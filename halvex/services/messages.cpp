@@ -5,6 +5,7 @@
 #include <system_error>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -95,7 +96,11 @@ void ReportError(std::int32_t number, const std::string& description)
     if (number != 0) {
         const std::string title = MessageTitle(texts);
         const std::int32_t flags = texts.MessageBoxFlags();
-        const std::string& message = number == kFileNotFound   ? missingFileText
+        // A missing file raised by a member (RaiseMissingFile) keeps the
+        // member's name before the text.
+        const bool named = number == kFileNotFound && description.find(missingFileText) != std::string::npos;
+        const std::string& message = named                     ? description
+                                     : number == kFileNotFound ? missingFileText
                                      : number == kInputPastEnd ? readErrorText
                                                                : description;
         ShowLibraryMessage(message, flags | (number == kFileNotFound ? forms::vbExclamation : forms::vbCritical), title);
@@ -109,12 +114,22 @@ void ReportError(const rt::RuntimeError& error)
     ReportError(error.number(), error.description());
 }
 
+std::string ShownDescription(const rt::RuntimeError& error)
+{
+    const int errnoValue = error.systemErrno();
+    // A missing file (53) has its own message, which names the file.
+    if (errnoValue != 0 && error.number() != kFileNotFound &&
+        error.description() == rt::errorDescription(error.number()))
+        return SystemReasonText(errnoValue);
+    return error.description();
+}
+
 std::string MemberErrorText(const std::string& member, const rt::RuntimeError& error)
 {
     const int number = error.number();
     const bool named = error.description().find(member) != std::string::npos;
     if (number == kFileNotFound || number == kInputPastEnd || named) return error.description();
-    return member + ": " + error.description();
+    return member + ": " + ShownDescription(error);
 }
 
 namespace {
@@ -136,9 +151,20 @@ void reportCurrent(const std::string& member)
     } catch (const forms::WrongThreadError&) {
         throw;  // a call from the wrong thread is refused, not reported
     } catch (const rt::RuntimeError& error) {
-        ReportError(error.number(), member.empty() ? error.description() : MemberErrorText(member, error));
+        ReportError(error.number(), member.empty() ? ShownDescription(error) : MemberErrorText(member, error));
     } catch (const std::bad_alloc&) {
         ReportError(7, named(rt::errorDescription(7)));
+    } catch (const std::system_error& error) {
+        // A failed system call says why in the interface language, naming
+        // the file where it has one, not in the system's English.
+        const std::error_category& category = error.code().category();
+        std::string why = error.what();
+        if (category == std::generic_category() || category == std::system_category()) {
+            const auto* file = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
+            why = (file && !file->path1().empty() ? file->path1().string() + ": " : std::string()) +
+                  SystemReasonText(error.code().value());
+        }
+        ReportError(kInternalError, named(why));
     } catch (const std::exception& error) {
         ReportError(kInternalError, named(error.what()));
     } catch (...) {
@@ -168,7 +194,7 @@ void RaiseMemberError(const std::string& member)
     try {
         throw;
     } catch (const rt::RuntimeError& error) {
-        rt::raise(error.number(), MemberErrorText(member, error));
+        throw rt::RuntimeError(error.number(), MemberErrorText(member, error), error.systemErrno());
     }
 }
 
@@ -252,6 +278,16 @@ void RaiseArgumentError(std::int32_t number, const std::string& member, const st
     rt::raise(number, description);
 }
 
+void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument,
+                        const std::string& reason)
+{
+    try {
+        RaiseArgumentError(number, member, argument);
+    } catch (const rt::RuntimeError& error) {
+        rt::raise(number, error.description() + " " + reason);
+    }
+}
+
 std::string SystemReasonText(int errnoValue)
 {
     if (errnoValue == 0) return std::string();
@@ -294,6 +330,82 @@ void RequireSettingName(const std::string& member, const std::string& argument, 
     } catch (const rt::RuntimeError&) {
         RaiseArgumentError(5, member, argument);
     }
+}
+
+FileWriteError::FileWriteError(int errnoValue)
+    : rt::RuntimeError(75, SystemReasonText(errnoValue), errnoValue)
+{
+}
+
+int WriteFailureErrno(const rt::RuntimeError& error)
+{
+    if (error.systemErrno() != 0) return error.systemErrno();
+    switch (error.number()) {
+        case 61: return ENOSPC;
+        case 70: return EACCES;
+        case 53:
+        case 76: return ENOENT;
+        case 57: return EIO;
+        default: return 0;
+    }
+}
+
+std::string FileNotWrittenText(const std::string& file, int errnoValue)
+{
+    const std::string what = textLib().GetText(rt::Variant(TextNo(140320)), pathReplacement(file));
+    const std::string reason = SystemReasonText(errnoValue);
+    return reason.empty() ? what : what + " " + reason;
+}
+
+std::string NotRegularFileText(const std::string& path)
+{
+    return textLib().GetText(rt::Variant(TextNo(190460)), pathReplacement(path));
+}
+
+std::string FileFailureReason(const rt::RuntimeError& error, bool reading)
+{
+    const int errnoValue = WriteFailureErrno(error);
+    // The no-permission text speaks of writing.
+    if (reading && (errnoValue == EACCES || errnoValue == EPERM)) {
+        try {
+            return textLib().GetText(rt::Variant(TextNo(190468)));
+        } catch (const rt::RuntimeError&) {
+            return SystemReasonText(errnoValue);
+        }
+    }
+    return errnoValue != 0 ? SystemReasonText(errnoValue) : error.description();
+}
+
+std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error)
+{
+    const std::string what = FileNotWrittenText(file, 0);
+    const std::string reason = FileFailureReason(error, false);
+    return reason.empty() ? what : what + " " + reason;
+}
+
+std::string FileNotReadText(const std::string& file, const rt::RuntimeError& error)
+{
+    const std::string what = textLib().GetText(rt::Variant(TextNo(140321)), pathReplacement(file));
+    const std::string reason = FileFailureReason(error, true);
+    return reason.empty() ? what : what + " " + reason;
+}
+
+void RaiseMissingFile(const std::string& member, const std::string& path)
+{
+    libraryState().CurrentFilePath = path;
+    std::string text;
+    try {
+        text = textLib().GetText(rt::Variant(TextNo(140160)), pathReplacement(path));
+    } catch (const rt::RuntimeError&) {
+        text = rt::errorDescription(kFileNotFound) + ": " + path;
+    }
+    rt::raise(kFileNotFound, member + ": " + text);
+}
+
+void RequireApplicationName(const std::string& member, const std::string& argument, const std::string& name)
+{
+    RequireSettingName(member, argument, name);
+    if (name.find_first_not_of(". \t") == std::string::npos) RaiseArgumentError(5, member, argument);
 }
 
 float SingleArgument(const rt::VArray& array, std::int32_t index, const std::string& member,

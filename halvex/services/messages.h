@@ -25,7 +25,9 @@ namespace halvex {
 
 // The common error report that every error handler ends in. Sets the mouse
 // pointer back to the arrow, then by error number:
-// - 53 (file not found): text 140160 with CurrentFilePath, exclamation icon;
+// - 53 (file not found): text 140160 with CurrentFilePath, exclamation icon
+//   (the description when it holds that text after a member's name, as
+//   RaiseMissingFile gives it);
 // - 62 (input past end of file): text 140000 with CurrentFilePath, two CR
 //   and " (" kind ") " when FileTypeText gives a text, critical icon;
 // - any other non-zero number: the error's description, critical icon;
@@ -64,7 +66,8 @@ std::string MessageTitle(const quillon::ClsLanguageText& texts);
 // description names the member already, so that no bare "Overflow" reaches
 // the user.
 // Any other exception (a fault of the library itself) is shown the same
-// way, after the member's name.
+// way, after the member's name; a std::system_error of the system's errno
+// values by its file (a filesystem_error's first path) and SystemReasonText.
 void ReportMemberError(const std::string& member);
 
 // ReportMemberError for the handlers that return to the host whatever
@@ -76,6 +79,13 @@ void ReportMemberErrorQuietly(const std::string& member);
 // it names the member already or the error is one of the file messages (53,
 // 62), which name their file.
 std::string MemberErrorText(const std::string& member, const rt::RuntimeError& error);
+
+// The description a run-time error is shown with: one that stands for a
+// failed system call (systemErrno) and says no more than the run time's
+// English words ("Permission denied") gives the system's reason in the
+// interface language instead (SystemReasonText: "The file system is
+// read-only."); any other its own.
+std::string ShownDescription(const rt::RuntimeError& error);
 
 // For a member that passes its errors to the caller: call it inside a catch
 // block. The run-time error being handled is raised again with its number
@@ -118,18 +128,62 @@ rt::Variant CheckFileMissing(const std::string& path, bool quiet);
 std::int16_t OpenFileByMode(const std::string& path, std::int16_t mode, std::int16_t fileNumber,
                             std::int16_t display, forms::Form* form);
 
+// Raises error 53 for the file `path` that the member `member` did not find:
+// CurrentFilePath becomes `path`, and the description is the missing-file
+// message (text 140160) in the interface language after the member's name
+// ("InstanGraphic.GetShortPathName: The file /a/b.wmf does not exist.").
+// Without the text tables the run time's own words stand for the text.
+[[noreturn]] void RaiseMissingFile(const std::string& member, const std::string& path);
+
 // Raises `number` for a member called with a value it cannot take: the
 // description (text 140324) names the member ("ClsDrawChart.DrawChart") and
 // the argument, so that the message a host's user sees says where the
 // caller went wrong instead of a bare "Overflow" or "Subscript out of
 // range".
 [[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument);
+// The same with what the value lacks after it, a text of the interface
+// language ("... its argument StrTableTitle. A sheet name may not hold ...").
+[[noreturn]] void RaiseArgumentError(std::int32_t number, const std::string& member, const std::string& argument,
+                                     const std::string& reason);
 
 // Why the system refused a file, for the user: the errno value's reason from
 // the text tables (no space left, permission denied, read-only file system,
 // missing folder, name too long, input/output error), any other as the
 // system's own text after text 140478. "" for 0.
 std::string SystemReasonText(int errnoValue);
+
+// A write the system refused: error 75 carrying the system's errno value,
+// described by SystemReasonText (the reason in the interface language).
+class FileWriteError : public rt::RuntimeError {
+public:
+    explicit FileWriteError(int errnoValue);
+    int errnoValue() const noexcept { return systemErrno(); }
+};
+
+// The errno value a failed file call stands for: the error's own
+// (systemErrno, kept by the run time's file errors), else the one its number
+// stands for (61 no space, 70 no permission, 76 and 53 a missing folder, 57
+// an input/output error); 0 for any other error.
+int WriteFailureErrno(const rt::RuntimeError& error);
+
+// The message of a file that could not be written, in the interface
+// language: text 140320 naming `file` (the earlier file is kept), then why,
+// the system's reason from the text tables (SystemReasonText). For an
+// error that stands for no errno value its own description gives the
+// reason. The one wording of every failed write of the library's files.
+std::string FileNotWrittenText(const std::string& file, int errnoValue);
+// "<path> is not a regular file: it is a folder, a pipe or a device"
+// (text 190460) in the interface language.
+std::string NotRegularFileText(const std::string& path);
+std::string FileNotWrittenText(const std::string& file, const rt::RuntimeError& error);
+// Why a file call failed, in the interface language: the reason of the errno
+// value the error stands for (WriteFailureErrno; for a read refused for want
+// of permission text 190468, which speaks of reading), else the error's own
+// description.
+std::string FileFailureReason(const rt::RuntimeError& error, bool reading);
+// The message of a file that could not be read: text 140321 naming `file`,
+// then FileFailureReason.
+std::string FileNotReadText(const std::string& file, const rt::RuntimeError& error);
 
 // RaiseArgumentError's error shown instead of raised, for the members that
 // report their errors and return to the host whatever happens.
@@ -140,6 +194,11 @@ void ReportArgumentError(std::int32_t number, const std::string& member, const s
 // name of the settings store (not empty, no "/" or "\"), so that a member
 // refuses a bad name before it writes anything.
 void RequireSettingName(const std::string& member, const std::string& argument, const std::string& name);
+// RequireSettingName for an application name, which names the user's
+// settings file (<application>.ini): a name of dots and blanks alone (".",
+// "..", "  ") is refused as well, so that no hidden or blank-named file is
+// made in the user's settings folder.
+void RequireApplicationName(const std::string& member, const std::string& argument, const std::string& name);
 
 // Element `index` of the caller's array argument `argument`, taken by
 // `take` (a conversion of rt::Variant, &rt::Variant::toSingle): an element

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "halvex/services/messages.h"
 #include "platform/forms/settings.h"
 #include "platform/forms/ui_thread.h"
 
@@ -16,7 +17,15 @@ std::string SettingText(const rt::Variant& value)
 void SavePrivateSettingValue(const std::string& app, const std::string& section,
                              const std::string& key, const rt::Variant& value)
 {
-    forms::settings().save(app, section, key, SettingText(value));
+    try {
+        forms::settings().save(app, section, key, SettingText(value));
+    } catch (const forms::SettingsFileError& error) {
+        // Said in the interface language, as every failed write of the
+        // library: the file (or the folder it goes into) and why.
+        if (error.errnoValue() == forms::SettingsFileError::kNotRegularFile)
+            rt::raise(75, FileNotWrittenText(error.path(), rt::RuntimeError(75, NotRegularFileText(error.path()))));
+        rt::raise(75, FileNotWrittenText(error.path(), error.errnoValue()));
+    }
 }
 
 rt::Variant GetPrivateSettingValue(const std::string& app, const std::string& section,

@@ -11,7 +11,9 @@ namespace halvex {
 
 // Stores value under (app, section, key): a Boolean as "-1" or "0", any
 // other value as its text form. Errors (a value without a text form, a name
-// the store refuses) pass to the caller.
+// the store refuses) pass to the caller; a settings file the store cannot
+// write raises error 75 naming it and the reason in the interface language
+// (FileNotWrittenText).
 void SavePrivateSettingValue(const std::string& app, const std::string& section,
                              const std::string& key, const rt::Variant& value);
 

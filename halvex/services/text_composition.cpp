@@ -14,7 +14,8 @@ std::string ResolveString(const std::string& StrWithMacro, const rt::VArray& var
 {
     std::string s = StrWithMacro;
     const std::int32_t upper = varReplacements.ubound();  // error 9 when never dimensioned
-    if (upper < 1) {
+    if (upper < varReplacements.lbound()) {
+        // No pair at all: the first placeholder goes.
         const auto p = s.find("|1");
         if (p != std::string::npos)
             s.erase(p, 2);

@@ -14,7 +14,8 @@ namespace halvex {
 // replaced by its value (at most 101 times a pair). A pair whose value holds
 // its own name is skipped, and so is a pair that cannot be read (an element
 // without a text form, a name without a value): its placeholder stays in the
-// text. A list with an upper bound below 1 only removes the first "|1".
+// text. An empty list (no element between its bounds) only removes the
+// first "|1".
 // An unallocated list raises error 9.
 std::string ResolveString(const std::string& StrWithMacro, const rt::VArray& varReplacements);
 

@@ -1,8 +1,10 @@
 #include "halvex/services/member_name.h"
 #include "halvex/settings/cls_draw_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -88,14 +90,24 @@ std::string sheetNameOf(const std::string& title)
 // The member as its messages name it.
 constexpr const char* kMember = HALVEX_MEMBER(ClsDrawChart, DrawChart);
 
+// Text `number` of the interface language with the whole numbers `values`
+// for |1, |2, ...
+std::string chartText(std::int32_t number, std::initializer_list<int> values = {})
+{
+    std::vector<rt::Variant> replacements;
+    int placeholder = 0;
+    for (int value : values) {
+        replacements.emplace_back("|" + std::to_string(++placeholder));
+        replacements.emplace_back(value);
+    }
+    return textLib().GetText(rt::Variant(number), replacements);
+}
+
 void checkSheetName(const std::string& name)
 {
     const bool badCharacter = name.find_first_of("[]:*?/\\") != std::string::npos;
     const bool apostrophe = name.front() == '\'' || name.back() == '\'';
-    if (badCharacter || apostrophe) {
-        rt::raise(5, "The sheet name \"" + name +
-                         "\" is refused: it may not hold [ ] : * ? / \\ nor begin or end with an apostrophe.");
-    }
+    if (badCharacter || apostrophe) RaiseArgumentError(5, kMember, "StrTableTitle", chartText(quillon::TextNo(190461)));
 }
 
 // "<name>.xlsx" in the temp folder, or the first free "<name>-2.xlsx", ...
@@ -105,7 +117,10 @@ std::string chartFilePath(const std::string& sheetName)
     if (base.empty()) base = "Chart";
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) rt::raise(75, "There is no temp folder for the chart file: " + error.message());
+    if (error) {
+        throw rt::RuntimeError(75, chartText(quillon::TextNo(190467)) + " " + SystemReasonText(error.value()),
+                               error.value());
+    }
     for (int n = 1;; ++n) {
         const std::filesystem::path path = folder / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ".xlsx");
         std::error_code statusError;
@@ -120,20 +135,14 @@ void checkCovers2D(const rt::VArray& array, const char* name, int rows, int colu
     if (rows < 1 || columns < 1) return;
     const bool covers = array.dimensions() == 2 && array.lbound(1) <= 1 && array.ubound(1) >= rows &&
                         array.lbound(2) <= 1 && array.ubound(2) >= columns;
-    if (!covers) {
-        rt::raise(9, std::string(name) + " does not hold the indices (1 to " + std::to_string(rows) + ", 1 to " +
-                         std::to_string(columns) + ") the table needs.");
-    }
+    if (!covers) RaiseArgumentError(9, kMember, name, chartText(quillon::TextNo(190462), {rows, columns}));
 }
 
 void checkCovers1D(const rt::VArray& array, const char* name, int count)
 {
     if (count < 1) return;
     const bool covers = array.dimensions() == 1 && array.lbound(1) <= 1 && array.ubound(1) >= count;
-    if (!covers) {
-        rt::raise(9, std::string(name) + " does not hold the indices 1 to " + std::to_string(count) +
-                         " the curves need.");
-    }
+    if (!covers) RaiseArgumentError(9, kMember, name, chartText(quillon::TextNo(190463), {count}));
 }
 
 struct CellWrite {
@@ -143,25 +152,24 @@ struct CellWrite {
     std::string text;
 };
 
-// A number, or text that reads as one: the number; other text: nullopt.
-std::optional<double> numberOf(const rt::Variant& value)
+// CellTxt(k, j) as a cell: a finite number, or text that reads as none
+// (nullopt) where `textAllowed`. Any other value (an array, an infinity,
+// text among the numbers) is refused naming the member and the cell.
+std::optional<double> cellValue(const rt::Variant& value, int k, int j, bool textAllowed)
 {
-    if (value.isString()) {
-        try {
-            return value.toDouble();
-        } catch (const rt::RuntimeError& e) {
-            if (e.number() != 13) throw;
-            return std::nullopt;
-        }
+    int refused = 0;
+    std::optional<double> number;
+    try {
+        if (value.isArray()) rt::raise(13);
+        number = value.toDouble();
+        if (!std::isfinite(*number)) refused = 6;  // a spreadsheet cell holds finite numbers only
+    } catch (const rt::RuntimeError& e) {
+        if (!(value.isString() && e.number() == 13 && textAllowed)) refused = e.number();
     }
-    if (value.isArray()) rt::raise(13, "A cell of the chart table holds an array.");
-    return value.toDouble();
-}
-
-// A spreadsheet cell holds finite numbers only.
-std::optional<double> finite(std::optional<double> number)
-{
-    if (number && !std::isfinite(*number)) rt::raise(6, "The chart table holds a value that is not a finite number.");
+    if (refused != 0) {
+        RaiseArgumentError(refused, kMember, "CellTxt(" + std::to_string(k) + ", " + std::to_string(j) + ")",
+                           chartText(quillon::TextNo(190464)));
+    }
     return number;
 }
 
@@ -181,17 +189,13 @@ std::vector<CellWrite> planTable(int noCol, int noRow, int ncons, const rt::VArr
         const int row = noRow + k;
         const rt::Variant& x = CellTxt.at(k, 1);
         if (!x.isEmpty()) {
-            std::optional<double> number = finite(numberOf(x));
+            std::optional<double> number = cellValue(x, k, 1, true);
             cells.push_back(CellWrite{row, 1, number, number ? std::string() : x.toString()});
         }
         bool marked = false;
         for (int j = 2; j <= noCol; ++j) {
             const rt::Variant& v = CellTxt.at(k, j);
-            const std::optional<double> number = finite(numberOf(v));
-            if (!number) {
-                rt::raise(13, "The chart table holds text that is not a number in row " + std::to_string(k) +
-                                  ", column " + std::to_string(j) + ": \"" + v.toString() + "\".");
-            }
+            const std::optional<double> number = cellValue(v, k, j, false);
             if (JumpHEqualZero && *number == 0) continue;
             if (FailureControl && std::fabs(*number) == FailedValue) {
                 marked = true;
@@ -200,7 +204,8 @@ std::vector<CellWrite> planTable(int noCol, int noRow, int ncons, const rt::VArr
             if (!v.isEmpty()) cells.push_back(CellWrite{row, j, number, {}});
         }
         if (marked) {
-            if (noCol + 1 > MaxColumns) rt::raise(6, "The failure mark falls after the last column of a sheet.");
+            if (noCol + 1 > MaxColumns)
+                RaiseArgumentError(6, kMember, "NoCol", chartText(quillon::TextNo(190465), {MaxColumns}));
             cells.push_back(CellWrite{row, noCol + 1, std::nullopt, Marker});
         }
     }
@@ -349,13 +354,12 @@ void ClsDrawChart::DrawChart(std::int16_t NSeries, std::int16_t NoCol, const std
         checkCovers2D(CellTxt, "CellTxt", Ncons, NoCol);
         checkCovers1D(LegendTite, "LegendTite", NSeries);
         checkCovers1D(LineType, "LineType", NSeries);
-        if (noRow + Ncons > MaxRows) {
-            rt::raise(6, "The chart table has " + std::to_string(noRow + Ncons) + " rows; a sheet of it holds " +
-                             std::to_string(MaxRows) + ".");
-        }
         const bool hasChart = NSeries > 0 && Ncons > 0;
-        if (NoCol > MaxColumns || (hasChart && NSeries + 1 > MaxColumns)) {
-            rt::raise(6, "The chart table has more columns than a sheet holds (" + std::to_string(MaxColumns) + ").");
+        const int columns = std::max<int>(NoCol, hasChart ? NSeries + 1 : 0);
+        const char* tooLarge = noRow + Ncons > MaxRows ? "Ncons" : NoCol > MaxColumns ? "NoCol" : "NSeries";
+        if (noRow + Ncons > MaxRows || columns > MaxColumns) {
+            RaiseArgumentError(6, kMember, tooLarge,
+                               chartText(quillon::TextNo(190466), {noRow + Ncons, columns, MaxRows, MaxColumns}));
         }
         const std::pair<const char*, float> limits[] = {{"MinX", MinX}, {"MaxX", MaxX}, {"MinY", MinY}};
         for (const auto& [argument, limit] : limits) {
@@ -406,7 +410,9 @@ void ClsDrawChart::DrawChart(std::int16_t NSeries, std::int16_t NoCol, const std
             writer->setProperties(chart::DocumentProperties{chartTitle, company1, project});
             writer->save();
         } catch (const chart::WriterError& e) {
-            rt::raise(75, "The chart file " + path + " could not be written: " + e.what());
+            // The system's reason in the interface language; a fault of the
+            // writer itself in its own words.
+            rt::raise(75, FileNotWrittenText(path, rt::RuntimeError(75, e.what(), e.errnoValue())));
         }
 
         // The workbook is written: without a program to open it (a server, a

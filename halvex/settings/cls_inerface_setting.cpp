@@ -170,14 +170,23 @@ bool closeGaps(std::vector<std::string>& list)
     return moved;
 }
 
-std::string readLayout(const std::string& path)
+// The layout file whole; a failure names `member` and the file, with the
+// reason in the interface language.
+std::string readLayout(const std::string& path, const std::string& member)
 {
-    RequireRegularFileOrNothing(path);
+    try {
+        RequireRegularFileOrNothing(path);
+    } catch (const rt::RuntimeError& error) {
+        rt::raise(error.number(), member + ": " + FileNotReadText(path, error));
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        const int why = errno;
         std::error_code error;
-        if (!std::filesystem::exists(path, error)) rt::raise(53, "File not found");
-        rt::raise(75, "Path/File access error");
+        if (why == ENOENT || (why == 0 && !std::filesystem::exists(path, error))) RaiseMissingFile(member, path);
+        const rt::RuntimeError failure(75, rt::errorDescription(75), why);
+        throw rt::RuntimeError(75, member + ": " + FileNotReadText(path, failure), why);
     }
     std::stringstream text;
     text << in.rdbuf();
@@ -371,7 +380,7 @@ void ClsInerfaceSetting::Set_RecentFile(const std::string& AppTitle, std::vector
 // of either is refused, naming it, instead of placing the form by defaults.
 static void requirePlacementNames(const char* member, const std::string& AppTitle, const std::string& StrSection)
 {
-    RequireSettingName(member, "AppTitle", AppTitle);
+    RequireApplicationName(member, "AppTitle", AppTitle);
     RequireSettingName(member, "StrSection", StrSection);
 }
 
@@ -388,7 +397,10 @@ void ClsInerfaceSetting::SaveFormSetting(IPlacedForm& ObjFrm, const std::string&
         values.insert(values.end(), {{"MainLeft", ObjFrm.Left()}, {"MainTop", ObjFrm.Top()},
                                      {"MainWidth", ObjFrm.Width()}, {"MainHeight", ObjFrm.Height()}});
     }
-    for (const auto& [key, value] : values) SavePrivateSettingValue(AppTitle, StrSection, key, rt::Variant(value));
+    // A store that cannot be written is named after the member.
+    AsMember(HALVEX_MEMBER(ClsInerfaceSetting, SaveFormSetting), [&] {
+        for (const auto& [key, value] : values) SavePrivateSettingValue(AppTitle, StrSection, key, rt::Variant(value));
+    });
 }
 
 void ClsInerfaceSetting::GetFormSetting(IPlacedForm& ObjFrm, const std::string& AppTitle,
@@ -422,13 +434,8 @@ bool ClsInerfaceSetting::GetTbarSetting(IDockContainers& Objform, FormIndex IFor
     try {
         if (path.empty()) RaiseArgumentError(5, HALVEX_MEMBER(ClsInerfaceSetting, GetTbarSetting), "IForm");
         libraryState().CurrentFilePath = path;
-        std::string layout;
-        try {
-            layout = readLayout(path);
-        } catch (const rt::RuntimeError& error) {
-            ReportFileError(error, path, FileAccess::Reading);
-            return true;
-        }
+        // A layout that cannot be read is reported below, naming the member.
+        std::string layout = readLayout(path, HALVEX_MEMBER(ClsInerfaceSetting, GetTbarSetting));
         if (layout.empty()) return true;
         for (std::int16_t i = 0; i <= 3; ++i) {
             Objform.Visible(i, false);

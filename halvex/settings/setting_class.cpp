@@ -198,12 +198,22 @@ void requireSameLength(const std::string& member, std::size_t size,
 
 // The steps every Read member shares: the checks of the call, then the
 // family's reading procedure. A call refused by its checks is reported
-// under the member's name, as the Show members report theirs, and the
-// family's defaults fill the host's arrays (an item beyond a shorter array
-// is skipped); nothing is thrown to the host.
+// under the member's name, as the Show members report theirs; nothing is
+// thrown to the host. Under a program kind outside MirvaPrograms no family
+// has items or defaults (the fill colours and ordinates of a kind without
+// their own have none either): the host's arrays stay as they came in, in
+// every family alike, as a refused Show leaves them. A call refused for its
+// arrays gets the family's defaults (an item beyond a shorter array is
+// skipped).
 void runRead(const std::string& member, const std::function<void()>& check, const std::function<void()>& read,
              const std::function<void()>& defaults)
 {
+    try {
+        requireProgramKind(member);
+    } catch (const rt::RuntimeError&) {
+        ReportMemberErrorQuietly(member);
+        return;
+    }
     try {
         check();
     } catch (const rt::RuntimeError&) {
@@ -340,7 +350,6 @@ void SettingClass::ReadLineSetting(std::vector<std::int32_t>& color_Value, std::
     runRead(
         member,
         [&] {
-            requireProgramKind(member);
             requireSameLength(member, color_Value.size(),
                               {{Style_Line.size(), "Style_Line"}, {Thickness_Line.size(), "Thickness_Line"}});
         },
@@ -363,7 +372,7 @@ void SettingClass::ReadPaintSetting(std::vector<std::int32_t>& color_Value)
 {
     const std::string member = HALVEX_MEMBER(SettingClass, ReadPaintSetting);
     runRead(
-        member, [&] { requireProgramKind(member); }, [&] { ReadPaintFile(color_Value); },
+        member, [] {}, [&] { ReadPaintFile(color_Value); },
         [&] { DefaultPaintColors(color_Value); });
 }
 
@@ -384,7 +393,7 @@ void SettingClass::ReadOrdinateSetting(std::vector<float>& SngOrdinateVal)
 {
     const std::string member = HALVEX_MEMBER(SettingClass, ReadOrdinateSetting);
     runRead(
-        member, [&] { requireProgramKind(member); }, [&] { ReadOrdinateFile(SngOrdinateVal); },
+        member, [] {}, [&] { ReadOrdinateFile(SngOrdinateVal); },
         [&] { DefaultOrdinateValues(SngOrdinateVal); });
 }
 
@@ -433,7 +442,6 @@ void SettingClass::ReadFontSetting(std::vector<std::string>& StrFontFaceName, st
     runRead(
         member,
         [&] {
-            requireProgramKind(member);
             requireSameLength(member, StrFontFaceName.size(),
                               {{SngFontSize.size(), "SngFontSize"}, {LngFontEscapement.size(), "LngFontEscapement"},
                                {LngFontWeight.size(), "LngFontWeight"}, {BlnFontItalicOut.size(), "BlnFontItalicOut"},
@@ -456,7 +464,7 @@ void SettingClass::ReadDisplayVal(std::vector<bool>& BlnDisplayVal)
 {
     const std::string member = HALVEX_MEMBER(SettingClass, ReadDisplayVal);
     runRead(
-        member, [&] { requireProgramKind(member); }, [&] { ReadDisplayFile(BlnDisplayVal); },
+        member, [] {}, [&] { ReadDisplayFile(BlnDisplayVal); },
         [&] { DefaultDisplayValues(BlnDisplayVal); });
 }
 

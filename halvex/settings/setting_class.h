@@ -11,11 +11,14 @@
 // excepted, docs/hosts.md). After an error of a Show member the host's
 // arrays are as they came in.
 //
-// A Read member called for a program kind outside MirvaPrograms, or the
-// line and font reads with arrays of unequal length, report the call
-// (naming the member and "MirvaProg" or the array) and fill the family's
-// defaults; a kind without a file of the family gives the defaults
-// silently. A Show member refuses, with its message and before the dialog
+// A Read member called for a program kind outside MirvaPrograms reports
+// the call (naming the member and "MirvaProg") and leaves the host's arrays
+// as they came in, in every family alike: such a kind has no items and no
+// defaults. The line and font reads with arrays of unequal length report
+// the call (naming the array) and fill the family's defaults. A kind of
+// MirvaPrograms without a file of the family gives the family's defaults
+// for that kind silently (none for the fill colours and ordinates of kinds
+// without their own: those arrays keep their values). A Show member refuses, with its message and before the dialog
 // opens, kind 0 (MirvaProg not set) and any value the family's settings file could not hold (settings_files.h:
 // a line colour outside the palette indexes 0 to 15, a line style outside
 // 1 to 5, a width, ordinate or font size that is no finite number or below

@@ -23,6 +23,7 @@
 #include "orvelo/delaunay/refine.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
 #include "outside/drovik/region_test.h"
 #include "outside/quillon/language_text.h"
@@ -518,151 +519,172 @@ void CheckLinesKeepApartFromBorder() {
     checkLinesKeepApart(m, outline, openings, numbers, CoincidenceTolerance(), false);
 }
 
-void GenerateDelaunayMesh() {
-    BasDelaunay& m = basDelaunay();
-    RunControl().RunState(0);
-    if (m.MeshOutlineCount < 3) return;
+namespace {
+
+// The counts of the slab description within its lists (error 9 otherwise).
+void checkSlabListsHold(const BasDelaunay& m) {
     checkListed(static_cast<std::size_t>(m.MeshOutlineCount), m.MeshOutline.size(), 190254);
     checkListed(static_cast<std::size_t>(m.MeshOpeningCount), std::min(m.MeshOpeningPieceCount.size(), m.MeshOpenings.size()), 190255);
     for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
         checkListed(static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0)), m.MeshOpenings[s].size(), 190256);
     checkListed(static_cast<std::size_t>(m.MeshLineCount), std::min(m.MeshLineStart.size(), m.MeshLineEnd.size()), 190257);
     checkListed(static_cast<std::size_t>(m.MeshPointCount), m.MeshPoints.size(), 190258);
+}
 
-    ResetZeroSideNotice();
-    NodeIndexScope nodeIndex;
-    TargetSizeIndexScope sizeIndex;
-    SlabRegionGuard region(m);
-    auto stopped = [] {
-        RunControl().RunState(3);
-    };
+std::size_t openingPieceCount(const BasDelaunay& m, std::size_t s) {
+    return static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0));
+}
 
-    mesher::ShowStatusText(quillon::TextNo(100036));
-    if (mesher::StopRequested(false)) return stopped();
-    SetScaleFromSlabDescription();
-
-    InitStartTriangulation();
-    if (mesher::StopRequested(false)) return stopped();
-    TakeDivisionStop();
-
-    // The outline: one or more closed loops written one after the other
-    // (separate slab parts each keep their own outline). A loop ends where
-    // its last piece comes back to the start of its first piece; each loop
-    // is closed by the end point of its last piece and gives its own rows.
-    // Straight pieces whose ends coincide within the tolerance are merged
-    // into their neighbours wherever they stand (they neither start nor
-    // close a loop).
-    std::vector<std::vector<std::int16_t>> outlineLoops;
-    std::vector<std::int16_t> chain;
-    // The straight border pieces and the lines, for the places where they
-    // meet.
+// What the division of the pieces works from.
+// The straight border pieces and the lines (for the places where they meet)
+// and the single points that divide a piece (on it or beside it). Made in
+// place: `lines` points into `lineSegments`.
+struct DivisionInput {
     std::vector<Segment> borderSegments;
     std::vector<Segment> lineSegments;
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshOutlineCount); ++k)
-        if (IsStraightPiece(m.MeshOutline[k])) borderSegments.push_back(SegmentOf(m.MeshOutline[k]));
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0)); ++k)
-            if (IsStraightPiece(m.MeshOpenings[s][k])) borderSegments.push_back(SegmentOf(m.MeshOpenings[s][k]));
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k)
-        lineSegments.push_back({m.MeshLineStart[k].X, m.MeshLineStart[k].Y, m.MeshLineEnd[k].X, m.MeshLineEnd[k].Y});
     std::vector<const Segment*> lines;
-    for (const Segment& line : lineSegments) lines.push_back(&line);
-    // Every piece a single point may divide: the border's, arcs too, and
-    // the lines.
-    std::vector<OutlinePiece> pieces(m.MeshOutline.begin() + 1, m.MeshOutline.begin() + 1 + m.MeshOutlineCount);
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
-        pieces.insert(pieces.end(), m.MeshOpenings[s].begin() + 1,
-                      m.MeshOpenings[s].begin() + 1 + std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0));
-    for (const Segment& line : lineSegments) {
-        OutlinePiece piece;
-        piece.X1 = static_cast<float>(line.x1), piece.Y1 = static_cast<float>(line.y1);
-        piece.X2 = static_cast<float>(line.x2), piece.Y2 = static_cast<float>(line.y2);
-        pieces.push_back(piece);
+    std::vector<SidePoint> sidePoints;
+
+    explicit DivisionInput(const BasDelaunay& m) {
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshOutlineCount); ++k)
+            if (IsStraightPiece(m.MeshOutline[k])) borderSegments.push_back(SegmentOf(m.MeshOutline[k]));
+        for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
+            for (std::size_t k = 1; k <= openingPieceCount(m, s); ++k)
+                if (IsStraightPiece(m.MeshOpenings[s][k])) borderSegments.push_back(SegmentOf(m.MeshOpenings[s][k]));
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k)
+            lineSegments.push_back({m.MeshLineStart[k].X, m.MeshLineStart[k].Y, m.MeshLineEnd[k].X, m.MeshLineEnd[k].Y});
+        for (const Segment& line : lineSegments) lines.push_back(&line);
+        // Every piece a single point may divide: the border's, arcs too,
+        // and the lines.
+        std::vector<OutlinePiece> pieces(m.MeshOutline.begin() + 1, m.MeshOutline.begin() + 1 + m.MeshOutlineCount);
+        for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
+            pieces.insert(pieces.end(), m.MeshOpenings[s].begin() + 1,
+                          m.MeshOpenings[s].begin() + 1 + static_cast<std::ptrdiff_t>(openingPieceCount(m, s)));
+        for (const Segment& line : lineSegments) {
+            OutlinePiece piece;
+            piece.X1 = static_cast<float>(line.x1), piece.Y1 = static_cast<float>(line.y1);
+            piece.X2 = static_cast<float>(line.x2), piece.Y2 = static_cast<float>(line.y2);
+            pieces.push_back(piece);
+        }
+        sidePoints = SinglePointsOnSides(m, pieces, slabSides(m, CoincidenceTolerance()), CoincidenceTolerance());
     }
-    const std::vector<SidePoint> sidePoints = SinglePointsOnSides(m, pieces, slabSides(m, CoincidenceTolerance()), CoincidenceTolerance());
-    // Internal line k as a piece, and what divides it: the border and the
-    // other lines (for the count and for the division alike).
-    auto linePiece = [&m](std::size_t k) {
+    DivisionInput(const DivisionInput&) = delete;
+    DivisionInput& operator=(const DivisionInput&) = delete;
+
+    // Internal line k as a piece.
+    static OutlinePiece linePiece(const BasDelaunay& m, std::size_t k) {
         OutlinePiece line;
         line.X1 = m.MeshLineStart[k].X;
         line.Y1 = m.MeshLineStart[k].Y;
         line.X2 = m.MeshLineEnd[k].X;
         line.Y2 = m.MeshLineEnd[k].Y;
         return line;
-    };
-    auto lineCrossers = [&](std::size_t k) {
+    }
+    // What divides internal line k: the border and the other lines (for
+    // the count and for the division alike).
+    std::vector<const Segment*> lineCrossers(std::size_t k) const {
         std::vector<const Segment*> others;
         for (const Segment& border : borderSegments) others.push_back(&border);
         for (std::size_t j = 0; j < lineSegments.size(); ++j)
             if (j + 1 != k) others.push_back(&lineSegments[j]);
         return others;
-    };
-
-    // How many nodes the pieces need at the target sizes, before any is
-    // made, by the rule the division follows (the places where constraints
-    // meet and where single points divide a piece included): a net that
-    // would pass the limit ends here at once.
-    {
-        const double tol = CoincidenceTolerance();
-        std::int64_t needed = 4 + std::max<std::int64_t>(m.MeshPointCount, 0);
-        auto count = [&](const OutlinePiece& piece, const std::vector<const Segment*>& others, std::int64_t ends) {
-            if (isShortPiece(piece, tol)) return;
-            needed += CountDividedPieceNodes(piece, others, sidePoints, tol, kMaxNetCount - needed + 1) - 2 + ends;
-            if (needed > kMaxNetCount) RaiseNetTooLarge();
-        };
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshOutlineCount); ++k) count(m.MeshOutline[k], lines, 1);
-        for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
-            for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0)); ++k)
-                count(m.MeshOpenings[s][k], lines, 1);
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k) count(linePiece(k), lineCrossers(k), 2);
-        if (TakeDivisionStop()) return stopped();
     }
-    {
-        const double tol = CoincidenceTolerance();
-        std::size_t loopStart = 1;
-        const std::size_t count = static_cast<std::size_t>(m.MeshOutlineCount);
-        for (std::size_t k = 1; k <= count; ++k) {
-            const OutlinePiece& piece = m.MeshOutline[k];
-            const bool isShort = isShortPiece(piece, tol);
-            if (isShort && chain.empty()) {
-                // A short piece at the start of a loop gives the loop's first
-                // node (the next piece's start coincides with it), as the
-                // end of the piece before does for one further on.
-                chain.push_back(AddMeshNode(piece.X1, piece.Y1, -1));
-                continue;
-            }
-            if (!isShort) AddDividedPieceNodes(piece, lines, sidePoints, chain, tol);
-            if (TakeDivisionStop()) return stopped();
-            const OutlinePiece& first = m.MeshOutline[loopStart];
-            const bool closes = !isShort && CloserThan(piece.X2, first.X1, tol) && CloserThan(piece.Y2, first.Y1, tol);
-            if (k < count && !closes) continue;
-            // Short pieces that follow the closing one belong to this loop.
-            while (k < count && isShortPiece(m.MeshOutline[k + 1], tol)) ++k;
-            chain.push_back(AddMeshNode(piece.X2, piece.Y2, -1));
-            appendChainRows(m.BoundaryEdges, m.BoundaryEdgeCount, chain, true);
-            if (!enclosesArea(m, chain))
-                rt::raise(5, textOf(quillon::TextNo(outlineLoops.empty() && k == count ? 190245 : 190246)));
-            checkLoopKeepsApart(m, chain, 0);
-            outlineLoops.push_back(chain);
-            chain.clear();
-            loopStart = k + 1;
-        }
-        if (outlineLoops.empty()) rt::raise(5, textOf(quillon::TextNo(190245)));
-    }
+};
 
-    // The openings, kept apart from the outline and from each other.
+// The border as the division made it: the node chains of the outline's
+// loops, and the outline's and the openings' loops as polygons (with the
+// openings' numbers).
+struct SlabBorder {
+    std::vector<std::vector<std::int16_t>> outlineLoops;
     std::vector<std::vector<Point2>> outlinePolygons;
-    for (const auto& loop : outlineLoops) outlinePolygons.push_back(chainPoints(m, loop));
     std::vector<std::vector<Point2>> openingPolygons;
     std::vector<std::size_t> openingNumbers;
+};
+
+// The area the net must cover and what the rounding of the border nodes to
+// Single may change in it (a few units of the last place along every side).
+struct ExpectedArea {
+    double area = 0.0;
+    double rounding = 0.0;
+};
+
+// Refuses a net whose pieces alone would pass the node limit.
+// The nodes the pieces need at the target sizes are counted before any is
+// made, by the rule the division follows (the places where constraints meet
+// and where single points divide a piece included). False on a stop.
+bool countNeededNodes(const BasDelaunay& m, const DivisionInput& input) {
+    const double tol = CoincidenceTolerance();
+    std::int64_t needed = 4 + std::max<std::int64_t>(m.MeshPointCount, 0);
+    auto count = [&](const OutlinePiece& piece, const std::vector<const Segment*>& others, std::int64_t ends) {
+        if (isShortPiece(piece, tol)) return;
+        needed += CountDividedPieceNodes(piece, others, input.sidePoints, tol, kMaxNetCount - needed + 1) - 2 + ends;
+        if (needed > kMaxNetCount) RaiseNetTooLarge();
+    };
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshOutlineCount); ++k) count(m.MeshOutline[k], input.lines, 1);
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s)
+        for (std::size_t k = 1; k <= openingPieceCount(m, s); ++k) count(m.MeshOpenings[s][k], input.lines, 1);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k)
+        count(DivisionInput::linePiece(m, k), input.lineCrossers(k), 2);
+    return !TakeDivisionStop();
+}
+
+// Divides the outline into nodes and boundary rows, loop by loop.
+// The outline is one or more closed loops written one after the other
+// (separate slab parts each keep their own outline). A loop ends where its
+// last piece comes back to the start of its first piece; each loop is
+// closed by the end point of its last piece and gives its own rows.
+// Straight pieces whose ends coincide within the tolerance are merged into
+// their neighbours wherever they stand (they neither start nor close a
+// loop). False on a stop.
+bool divideOutline(BasDelaunay& m, const DivisionInput& input, SlabBorder& border) {
+    const double tol = CoincidenceTolerance();
+    std::vector<std::int16_t> chain;
+    std::size_t loopStart = 1;
+    const std::size_t count = static_cast<std::size_t>(m.MeshOutlineCount);
+    for (std::size_t k = 1; k <= count; ++k) {
+        const OutlinePiece& piece = m.MeshOutline[k];
+        const bool isShort = isShortPiece(piece, tol);
+        if (isShort && chain.empty()) {
+            // A short piece at the start of a loop gives the loop's first
+            // node (the next piece's start coincides with it), as the end
+            // of the piece before does for one further on.
+            chain.push_back(AddMeshNode(piece.X1, piece.Y1, -1));
+            continue;
+        }
+        if (!isShort) AddDividedPieceNodes(piece, input.lines, input.sidePoints, chain, tol);
+        if (TakeDivisionStop()) return false;
+        const OutlinePiece& first = m.MeshOutline[loopStart];
+        const bool closes = !isShort && CloserThan(piece.X2, first.X1, tol) && CloserThan(piece.Y2, first.Y1, tol);
+        if (k < count && !closes) continue;
+        // Short pieces that follow the closing one belong to this loop.
+        while (k < count && isShortPiece(m.MeshOutline[k + 1], tol)) ++k;
+        chain.push_back(AddMeshNode(piece.X2, piece.Y2, -1));
+        appendChainRows(m.BoundaryEdges, m.BoundaryEdgeCount, chain, true);
+        if (!enclosesArea(m, chain))
+            rt::raise(5, textOf(quillon::TextNo(border.outlineLoops.empty() && k == count ? 190245 : 190246)));
+        checkLoopKeepsApart(m, chain, 0);
+        border.outlineLoops.push_back(chain);
+        chain.clear();
+        loopStart = k + 1;
+    }
+    if (border.outlineLoops.empty()) rt::raise(5, textOf(quillon::TextNo(190245)));
+    for (const auto& loop : border.outlineLoops) border.outlinePolygons.push_back(chainPoints(m, loop));
+    return true;
+}
+
+// Divides each opening into nodes and boundary rows.
+// An opening that would vanish, encloses no area or meets itself is
+// refused. False on a stop.
+bool divideOpenings(BasDelaunay& m, const DivisionInput& input, SlabBorder& border) {
+    const double tol = CoincidenceTolerance();
+    std::vector<std::int16_t> chain;
     for (std::size_t s = 1; s <= static_cast<std::size_t>(m.MeshOpeningCount); ++s) {
-        const std::size_t pieces = static_cast<std::size_t>(std::max<std::int16_t>(m.MeshOpeningPieceCount[s], 0));
+        const std::size_t pieces = openingPieceCount(m, s);
         if (pieces == 0) continue;
         chain.clear();
-        const double tol = CoincidenceTolerance();
         for (std::size_t k = 1; k <= pieces; ++k)
-            if (!isShortPiece(m.MeshOpenings[s][k], tol)) AddDividedPieceNodes(m.MeshOpenings[s][k], lines, sidePoints, chain, tol);
-        if (TakeDivisionStop()) return stopped();
+            if (!isShortPiece(m.MeshOpenings[s][k], tol)) AddDividedPieceNodes(m.MeshOpenings[s][k], input.lines, input.sidePoints, chain, tol);
+        if (TakeDivisionStop()) return false;
         if (chain.empty()) {
             // Every piece shorter than the tolerance: the opening would
             // vanish from the net without a word.
@@ -675,71 +697,89 @@ void GenerateDelaunayMesh() {
         if (!enclosesArea(m, chain))
             rt::raise(5, textOf(quillon::TextNo(190248), {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(s))}));
         checkLoopKeepsApart(m, chain, s);
-        openingPolygons.push_back(chainPoints(m, chain));
-        openingNumbers.push_back(s);
+        border.openingPolygons.push_back(chainPoints(m, chain));
+        border.openingNumbers.push_back(s);
     }
+    return true;
+}
 
-    checkOpenings(outlinePolygons, openingPolygons, openingNumbers, CoincidenceTolerance());
-    checkLinesKeepApart(m, outlinePolygons, openingPolygons, openingNumbers, CoincidenceTolerance());
-    const double expectedArea = slabArea(outlinePolygons, openingPolygons);
-    // What the rounding of the nodes on the border to Single can change: a
-    // few units of the last place along every side.
-    double areaRounding = 0.0;
-    for (const auto* polygons : {&outlinePolygons, &openingPolygons})
+// Checks the openings and lines against the border; the area to cover.
+// Openings that meet the outline or each other and lines that run along a
+// side are refused.
+ExpectedArea checkBorderAndLines(const BasDelaunay& m, const SlabBorder& border) {
+    checkOpenings(border.outlinePolygons, border.openingPolygons, border.openingNumbers, CoincidenceTolerance());
+    checkLinesKeepApart(m, border.outlinePolygons, border.openingPolygons, border.openingNumbers, CoincidenceTolerance());
+    ExpectedArea expected;
+    expected.area = slabArea(border.outlinePolygons, border.openingPolygons);
+    for (const auto* polygons : {&border.outlinePolygons, &border.openingPolygons})
         for (const auto& polygon : *polygons)
             for (std::size_t i = 0; i < polygon.size(); ++i) {
                 const Point2& a = polygon[i];
                 const Point2& b = polygon[(i + 1) % polygon.size()];
                 const double magnitude = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), 1.0});
-                areaRounding += std::hypot(b.x - a.x, b.y - a.y) * std::ldexp(magnitude, -22);
+                expected.rounding += std::hypot(b.x - a.x, b.y - a.y) * std::ldexp(magnitude, -22);
             }
+    return expected;
+}
 
-    // The internal lines.
+// Divides the internal lines into nodes and constraint rows.
+// False on a stop.
+bool divideLines(BasDelaunay& m, const DivisionInput& input) {
+    std::vector<std::int16_t> chain;
     for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshLineCount); ++k) {
         chain.clear();
-        AddDividedPieceNodes(linePiece(k), lineCrossers(k), sidePoints, chain, CoincidenceTolerance());
-        if (TakeDivisionStop()) return stopped();
+        AddDividedPieceNodes(DivisionInput::linePiece(m, k), input.lineCrossers(k), input.sidePoints, chain, CoincidenceTolerance());
+        if (TakeDivisionStop()) return false;
         appendChainRows(m.ConstraintEdges, m.ConstraintEdgeCount, chain, false);
     }
+    return true;
+}
 
-    // The single points.
+// Makes the single points nodes and fixed nodes.
+void addSinglePoints(BasDelaunay& m) {
     for (std::size_t k = 1; k <= static_cast<std::size_t>(m.MeshPointCount); ++k) {
         const std::int16_t node = AddMeshNode(m.MeshPoints[k].X, m.MeshPoints[k].Y, -1);
         if (m.FixedNodeCount >= kMaxNetCount) rt::raise(6, textOf(quillon::TextNo(190252)));
         ++m.FixedNodeCount;
         m.FixedNodes.push_back(node);
     }
+}
 
-    // The start rectangle around the nodes, the drawing scale of the net,
-    // and the slab region with the unit factor it gives.
+// Frames the nodes: start rectangle, drawing scale and slab region.
+// The start rectangle is stretched around the nodes, the drawing scale of
+// the net set and the slab region made with the unit factor it gives.
+// Several loops make one polygon: after each further loop a way back to the
+// very first corner, so every joining side is passed once there and once
+// back and the even-odd test holds each loop.
+void frameNodes(BasDelaunay& m, const SlabBorder& border) {
     StretchStartRectangle();
     ComputeDrawingScale();
     ComputeCircumcircle(1);
     ComputeCircumcircle(2);
-    {
-        const float unitFactor = UnitFactor();
-        // Several loops make one polygon: after each further loop a way
-        // back to the very first corner, so every joining side is passed
-        // once there and once back and the even-odd test holds each loop.
-        std::vector<halvex::POINTAPI> corners;
-        for (const std::vector<std::int16_t>& loop : outlineLoops) {
-            for (std::int16_t node : loop)
-                corners.push_back(RegionPoint(m.MeshNodeX[static_cast<std::size_t>(node)], m.MeshNodeY[static_cast<std::size_t>(node)], unitFactor));
-            if (outlineLoops.size() == 1) break;
-            const halvex::POINTAPI loopFirst = RegionPoint(m.MeshNodeX[static_cast<std::size_t>(loop.front())],
-                                                           m.MeshNodeY[static_cast<std::size_t>(loop.front())], unitFactor);
-            const halvex::POINTAPI& last = corners.back();
-            if (last.X != loopFirst.X || last.Y != loopFirst.Y) corners.push_back(loopFirst);
-            if (&loop != &outlineLoops.front()) corners.push_back(corners.front());
-        }
-        m.SlabRegion = drovik::CreatePolygonRgn(corners.data(), static_cast<std::int32_t>(corners.size()), drovik::ALTERNATE);
-        m.SlabRegionCorners = corners;
+    const float unitFactor = UnitFactor();
+    const auto& loops = border.outlineLoops;
+    auto cornerOf = [&](std::int16_t node) {
+        return RegionPoint(m.MeshNodeX[static_cast<std::size_t>(node)], m.MeshNodeY[static_cast<std::size_t>(node)], unitFactor);
+    };
+    std::vector<halvex::POINTAPI> corners;
+    for (const std::vector<std::int16_t>& loop : loops) {
+        for (std::int16_t node : loop) corners.push_back(cornerOf(node));
+        if (loops.size() == 1) break;
+        const halvex::POINTAPI loopFirst = cornerOf(loop.front());
+        const halvex::POINTAPI& last = corners.back();
+        if (last.X != loopFirst.X || last.Y != loopFirst.Y) corners.push_back(loopFirst);
+        if (&loop != &loops.front()) corners.push_back(corners.front());
     }
+    m.SlabRegion = drovik::CreatePolygonRgn(corners.data(), static_cast<std::int32_t>(corners.size()), drovik::ALTERNATE);
+    m.SlabRegionCorners = corners;
+}
 
-    // Every node into the triangulation, in node order; each walk starts
-    // at the element made last. The insertions decide by exact predicates
-    // alone, so the circles are worked out once, for the elements that are
-    // left (most elements made here are gone again before the end).
+// Inserts every node into the triangulation, in node order.
+// Each walk starts at the element made last. The insertions decide by exact
+// predicates alone, so the circles are worked out once, for the elements
+// that are left (most elements made here are gone again before the end).
+// False on a stop.
+bool triangulateNodes(BasDelaunay& m) {
     mesher::SetProgressMax(static_cast<std::int64_t>(m.MeshNodeCount) - 4);
     RebuildLinks(m);
     {
@@ -750,41 +790,45 @@ void GenerateDelaunayMesh() {
         m.Links.DeferCircles = true;
         for (std::int32_t node = 5; node <= m.MeshNodeCount; ++node) {
             InsertNodeNear(static_cast<std::int16_t>(node), 0);
-            if (mesher::StopRequested(true)) return stopped();
+            if (mesher::StopRequested(true)) return false;
         }
     }
-    {
-        const double tol = CoincidenceTolerance();
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) ComputeElementCircle(m, e, tol);
-    }
+    const double tol = CoincidenceTolerance();
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) ComputeElementCircle(m, e, tol);
+    return true;
+}
 
-    // Outline, opening and line sides, the inside, the refinement.
+// Recovers the constraint sides, finds the inside and refines it.
+// The outline, opening and line sides are recovered, and the refinement
+// works to the minimum angle of declar(). False on a stop.
+bool recoverAndRefine(BasDelaunay& m) {
     RecoverConstraintEdges(m.BoundaryEdges, m.BoundaryEdgeCount);
-    if (mesher::StopRequested(false)) return stopped();
+    if (mesher::StopRequested(false)) return false;
     RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
-    if (mesher::StopRequested(false)) return stopped();
+    if (mesher::StopRequested(false)) return false;
     ClassifyInsideElements();
-    if (mesher::StopRequested(false)) return stopped();
+    if (mesher::StopRequested(false)) return false;
     RefineMeshQuality(0);
-    if (mesher::StopRequested(false)) return stopped();
+    if (mesher::StopRequested(false)) return false;
     RecoverConstraintEdges(m.ConstraintEdges, m.ConstraintEdgeCount);
-    if (mesher::StopRequested(false)) return stopped();
-    region.release();
-    RunControl().RunState(0);
+    return !mesher::StopRequested(false);
+}
 
-    // A net that does not cover the slab exactly (less the openings) is
-    // never handed on.
-    {
-        const double area = netArea(m);
-        if (!(std::fabs(area - expectedArea) <= 1e-6 * expectedArea + areaRounding))
-            rt::raise(5, textOf(quillon::TextNo(190251), {rt::Variant("|1"), rt::Variant(std::to_string(area)), rt::Variant("|2"),
-                                                           rt::Variant(std::to_string(expectedArea))}));
-    }
+// Refuses a net that does not cover the slab exactly (less the openings).
+// Such a net is never handed on.
+void checkNetCoversSlab(const BasDelaunay& m, const ExpectedArea& expected) {
+    const double area = netArea(m);
+    if (!(std::fabs(area - expected.area) <= 1e-6 * expected.area + expected.rounding))
+        rt::raise(5, textOf(quillon::TextNo(190251), {rt::Variant("|1"), rt::Variant(std::to_string(area)), rt::Variant("|2"),
+                                                       rt::Variant(std::to_string(expected.area))}));
+}
 
-    // Only the triangles inside the slab stay, in their order.
+// Keeps only the triangles inside the slab, in their order.
+// False on a stop.
+bool keepInsideElements(BasDelaunay& m) {
     mesher::ShowStatusText(quillon::TextNo(100036));
     mesher::SetProgressMax(2 * static_cast<std::int64_t>(m.MeshElementCount));
-    if (mesher::StopRequested(false)) return stopped();
+    if (mesher::StopRequested(false)) return false;
     std::size_t kept = 0;
     for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
         NetElement element = m.MeshElementList[e];
@@ -797,15 +841,201 @@ void GenerateDelaunayMesh() {
     const bool stop = mesher::StepsDone(m.MeshElementCount);
     m.MeshElementCount = static_cast<std::int16_t>(kept);
     m.MeshElementList.resize(kept + 1);
-    if (stop) return stopped();
+    return !stop;
+}
 
-    // The marks back on the elements, and the auxiliary corner nodes gone.
+// Writes the marks back and deletes the four auxiliary corner nodes.
+// The deletion numbers the nodes afresh and sets the side flags. False on a
+// stop.
+bool restoreMarksAndDropCorners(BasDelaunay& m) {
     RestoreBoundaryFlags(true);
     m.DeleteNodeList = {0, 1, 2, 3, 4};
     DeleteNodesTask(kOpDeleteNodesQuiet);
     m.DeleteNodeList.assign(1, 0);
     ClearLinks(m.Links);
-    if (mesher::StopRequested(false)) return stopped();
+    return !mesher::StopRequested(false);
+}
+
+// Sets the unit factor from the slab and starts the triangulation afresh.
+// The status line tells the generation; a stop the division left from
+// before is dropped. False on a stop.
+bool startTriangulation() {
+    mesher::ShowStatusText(quillon::TextNo(100036));
+    if (mesher::StopRequested(false)) return false;
+    SetScaleFromSlabDescription();
+    InitStartTriangulation();
+    if (mesher::StopRequested(false)) return false;
+    TakeDivisionStop();
+    return true;
+}
+
+// One generation at the minimum angle of declar(), step by step.
+// The division of the slab description, the triangulation, the refinement
+// and the net handed on. False when a stop ended it.
+bool generateNet() {
+    BasDelaunay& m = basDelaunay();
+    NodeIndexScope nodeIndex;
+    TargetSizeIndexScope sizeIndex;
+    SlabRegionGuard region(m);
+    if (!startTriangulation()) return false;
+
+    const DivisionInput input(m);
+    if (!countNeededNodes(m, input)) return false;
+    SlabBorder border;
+    if (!divideOutline(m, input, border)) return false;
+    if (!divideOpenings(m, input, border)) return false;
+    const ExpectedArea expected = checkBorderAndLines(m, border);
+    if (!divideLines(m, input)) return false;
+    addSinglePoints(m);
+
+    frameNodes(m, border);
+    if (!triangulateNodes(m)) return false;
+    if (!recoverAndRefine(m)) return false;
+    region.release();
+    RunControl().RunState(0);
+    checkNetCoversSlab(m, expected);
+    if (!keepInsideElements(m)) return false;
+    return restoreMarksAndDropCorners(m);
+}
+
+// Up to this minimum angle one generation at theta gives the net. Above it
+// the refinement may pass the element limit, or end short of theta with
+// smaller angles than here, and the net refined to this angle is the one to
+// beat.
+constexpr float kSettlingAngle = 30.0f;
+
+// The angles tried below theta (those below it, from the top) when the net
+// refined to theta is worse than the one refined to 30 degrees, or passes
+// the element limit: up to about 34 degrees the refinement mostly still
+// ends with every triangle at its angle.
+constexpr float kLowerAngles[] = {34.0f, 33.0f, 32.0f, 31.0f};
+
+// The minimum angle the last generation refined its net to.
+float refinedMinAngle = 0.0f;
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+// The smallest angle of the mesher net's triangles, degrees (180 when it
+// has none), as the closing message measures it.
+double smallestNetAngle(const BasDelaunay& m) {
+    double smallest = 180.0;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
+        const NetElement& t = m.MeshElementList[e];
+        if (t.CornerCount != 3) continue;
+        for (std::size_t k = 1; k <= 3; ++k) {
+            const auto at = static_cast<std::size_t>(t.Node[k]);
+            const auto a = static_cast<std::size_t>(t.Node[k % 3 + 1]);
+            const auto b = static_cast<std::size_t>(t.Node[(k + 1) % 3 + 1]);
+            const double ux = static_cast<double>(m.MeshNodeX[a]) - m.MeshNodeX[at];
+            const double uy = static_cast<double>(m.MeshNodeY[a]) - m.MeshNodeY[at];
+            const double vx = static_cast<double>(m.MeshNodeX[b]) - m.MeshNodeX[at];
+            const double vy = static_cast<double>(m.MeshNodeY[b]) - m.MeshNodeY[at];
+            smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * kDegreesPerRadian);
+        }
+    }
+    return smallest;
+}
+
+// A generation refined to `theta`, made as a run at that minimum angle
+// makes it (declar's theta is set for it and put back).
+bool generateNetAt(float theta) {
+    float& minAngle = declar().MinAngle;
+    struct PutBack {
+        float& minAngle;
+        float asked;
+        ~PutBack() { minAngle = asked; }
+    } putBack{minAngle, minAngle};
+    minAngle = theta;
+    return generateNet();
+}
+
+// What one generation below or at the asked theta gave.
+struct Tried {
+    float theta = 0.0f;
+    bool made = false;     // a net, not a refusal
+    bool stopped = false;  // a stop ended it
+    double angle = 0.0;    // the smallest angle of the net made
+};
+
+// A generation refined to theta whose refusal (mostly: the refinement
+// passed the element limit) is no error: another net is at hand.
+Tried tryAt(float theta) {
+    Tried tried{theta};
+    try {
+        tried.stopped = !generateNetAt(theta);
+    } catch (const rt::RuntimeError&) {
+        return tried;
+    }
+    tried.made = !tried.stopped;
+    if (tried.made) tried.angle = smallestNetAngle(basDelaunay());
+    return tried;
+}
+
+// Degrees by which a net may miss the angle it was refined to and still
+// count as meeting it (the refinement's test and the Single coordinates
+// round).
+constexpr double kAngleSlack = 0.05;
+
+// Whether tried is a better net than best: a larger smallest angle, or the
+// same refined to a higher angle.
+bool isBetter(const Tried& tried, const Tried& best) {
+    return tried.made && (tried.angle > best.angle || (tried.angle == best.angle && tried.theta > best.theta));
+}
+
+// A generation at a theta above 30 degrees, where the refinement may not
+// end within the element limit, or end short of theta with smaller angles
+// than at 30 (false on a stop). The net refined to 30 degrees, made as a
+// run at 30 makes it, is the one to beat. The net refined to theta is
+// kept where its smallest angle is no smaller and meets theta (or the
+// 30-degree net, too, stays below 30); otherwise the angles below theta
+// from 34 degrees down are tried until one is met, and the net with the
+// largest smallest angle of all (theta's, those tried, the 30-degree net;
+// the higher angle among equals) is made again. A slab refused at 30
+// degrees is generated at theta as it stands.
+bool generateAboveSettlingAngle(float theta) {
+    Tried best{kSettlingAngle};
+    try {
+        best.stopped = !generateNetAt(kSettlingAngle);
+    } catch (const rt::RuntimeError&) {
+        return generateNet();
+    }
+    if (best.stopped) return false;
+    best.made = true;
+    best.angle = smallestNetAngle(basDelaunay());
+    const Tried asked = tryAt(theta);
+    if (asked.stopped) return false;
+    // (Where the 30-degree net stays below 30 degrees, small input angles or
+    // the floor rmin set the smallest angle, at theta as at 30.)
+    const bool heldBelow = best.angle < kSettlingAngle - kAngleSlack;
+    if (asked.made && asked.angle >= best.angle && (asked.angle >= theta - kAngleSlack || heldBelow)) return true;
+    if (isBetter(asked, best)) best = asked;
+    float last = theta;
+    for (const float lower : kLowerAngles) {
+        if (!(lower < theta)) continue;
+        const Tried tried = tryAt(lower);
+        last = lower;
+        if (tried.stopped) return false;
+        if (isBetter(tried, best)) best = tried;
+        if (tried.made && tried.angle >= lower - kAngleSlack) break;
+    }
+    refinedMinAngle = best.theta;
+    return last == best.theta || generateNetAt(best.theta);
+}
+
+}  // namespace
+
+float RefinedMinAngle() { return refinedMinAngle; }
+
+void GenerateDelaunayMesh() {
+    BasDelaunay& m = basDelaunay();
+    RunControl().RunState(0);
+    const float theta = declar().MinAngle;
+    refinedMinAngle = theta;
+    if (m.MeshOutlineCount < 3) return;
+    checkSlabListsHold(m);
+    ResetZeroSideNotice();
+    const bool made = theta > kSettlingAngle ? generateAboveSettlingAngle(theta) : generateNet();
+    if (!made) RunControl().RunState(3);
 }
 
 }  // namespace orvelo

@@ -40,7 +40,22 @@ struct BasDelaunay;
 // of the outline, of an opening or of another line (the message names the
 // line and the place); a net that would pass 32767 nodes or elements
 // stops with a message (error 6).
+// Above a minimum angle (MinAngle) of 30 degrees, where the refinement may
+// pass the element limit or end short of theta with smaller angles than at
+// 30, the net refined to 30 degrees is generated first. The net refined to
+// theta is kept where its smallest angle is no smaller and meets theta (or
+// the 30-degree net, too, stays below 30 degrees: small input angles or the
+// floor rmin set it); otherwise the best of the nets refined to theta, to
+// 34, 33, 32 and 31 degrees (those below theta, tried from the top until
+// one meets its angle) and to 30 degrees is made again. So the smallest
+// angle is never below the 30-degree net's, and a run is refused only where
+// the slab is refused at 30 degrees and at theta. MinAngle is left as it
+// was.
 void GenerateDelaunayMesh();
+
+// The minimum angle the last GenerateDelaunayMesh refined its net to:
+// MinAngle, or the lower angle whose net it gave instead.
+float RefinedMinAngle();
 
 // The slab description in the meshers' copy, checked as it stands (for a
 // net made without the boundary recalculation, of any mesh type) after the

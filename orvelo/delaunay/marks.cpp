@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "halvex/interface/enums.h"
@@ -12,6 +13,7 @@
 #include "orvelo/model/declar.h"
 #include "orvelo/model/net_scale.h"
 #include "orvelo/project/services.h"
+#include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -30,6 +32,9 @@ int cornersOf(const NetElement& element) {
 
 int nextCorner(int k, int count) { return k + 1 > count ? 1 : k + 1; }
 
+// The text of a number from the text tables.
+std::string textOf(std::int32_t number) { return LanguageTexts().GetText(rt::Variant(number)); }
+
 // The rows 1..count of a list of `size` entries that exist (a count below
 // zero, read unsigned, takes them all).
 std::size_t rowsListed(std::int16_t count, std::size_t size) {
@@ -46,6 +51,9 @@ void SaveBoundaryFlags(bool finishOnStop) {
     m.ConstraintEdges.assign(1, {0, 0});
     const bool watched = mesher::HasWaitWindow();
     const std::size_t n = m.MeshElementList.size() - 1;
+    // Each fixed node is listed once, however many corners carry its mark:
+    // a net may fix as many nodes as it may hold.
+    std::vector<bool> listed(std::size_t{1} << 16, false);
     for (std::size_t e = 1; e <= n; ++e) {
         const NetElement& element = m.MeshElementList[e];
         const int count = cornersOf(element);
@@ -55,13 +63,15 @@ void SaveBoundaryFlags(bool finishOnStop) {
         for (int k = 1; k <= count && !unmarkedTriangle; ++k) {
             const std::int32_t flag = element.Flag[static_cast<std::size_t>(k)];
             if ((flag & (halvex::BoundaryNode | halvex::BoundarySide)) == 0) continue;
-            if ((flag & halvex::BoundaryNode) != 0) {
-                if (m.FixedNodeCount >= kMaxNetCount) rt::raise(6, "The list of fixed nodes would pass 32767 entries.");
+            const std::int16_t node = element.Node[static_cast<std::size_t>(k)];
+            if ((flag & halvex::BoundaryNode) != 0 && !listed[static_cast<std::uint16_t>(node)]) {
+                listed[static_cast<std::uint16_t>(node)] = true;
+                if (m.FixedNodeCount >= kMaxNetCount) rt::raise(6, textOf(quillon::TextNo(190252)));
                 ++m.FixedNodeCount;
-                m.FixedNodes.push_back(element.Node[static_cast<std::size_t>(k)]);
+                m.FixedNodes.push_back(node);
             }
             if ((flag & halvex::BoundarySide) != 0) {
-                if (m.ConstraintEdgeCount >= kMaxNetCount) rt::raise(6, "The list of constraint sides would pass 32767 rows.");
+                if (m.ConstraintEdgeCount >= kMaxNetCount) rt::raise(6, textOf(quillon::TextNo(190253)));
                 ++m.ConstraintEdgeCount;
                 m.ConstraintEdges.push_back({element.Node[static_cast<std::size_t>(k)],
                                              element.Node[static_cast<std::size_t>(nextCorner(k, count))]});

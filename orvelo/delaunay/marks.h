@@ -3,7 +3,8 @@
 //
 // Fixed corner nodes (flag bit 2, BoundaryNode) and constraint sides (bit 4,
 // BoundarySide) are carried across a change in four steps: SaveBoundaryFlags
-// copies them from the element flags into FixedNodes and ConstraintEdges,
+// copies them from the element flags into FixedNodes (each node once,
+// however many corners carry its mark) and ConstraintEdges,
 // the change builds new elements, ResetSideFlags clears the flags of every
 // side, and RestoreBoundaryFlags writes the marks back from the lists and
 // empties them. A side is marked when it joins the two nodes of a row in

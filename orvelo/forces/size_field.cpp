@@ -6,6 +6,8 @@
 
 #include "orvelo/forces/float_checks.h"
 #include "orvelo/forces/plate_elements.h"
+#include "orvelo/project/services.h"
+#include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -15,15 +17,30 @@ using forces::checkedSingle;
 
 namespace {
 
+// The cause of a failed step of the force recovery in the user's language:
+// a value beyond the range of a Single (6), a corner that is no node with
+// computed values (9), a division by zero (11); any other error keeps its
+// own description.
+std::string causeText(const rt::RuntimeError& error) {
+    const std::int32_t textNo = error.number() == 6    ? quillon::TextNo(190428)
+                                : error.number() == 9  ? quillon::TextNo(190429)
+                                : error.number() == 11 ? quillon::TextNo(190430)
+                                                       : 0;
+    return textNo == 0 ? error.description() : LanguageTexts().GetText(rt::Variant(textNo));
+}
+
 // An element whose forces cannot be computed (a degenerate element, values
 // that overflow) is named with its corners and group, so that the message
 // says where the fault lies; the error number is kept.
 [[noreturn]] void raiseElementFault(const rt::RuntimeError& error, std::size_t element, int corners,
                                     const std::array<std::int16_t, 5>& nodes, std::int16_t group) {
-    std::string text = "Element " + std::to_string(element) + " of the calculation net (nodes ";
-    for (int k = 1; k <= corners; ++k) text += (k > 1 ? ", " : "") + std::to_string(nodes[static_cast<std::size_t>(k)]);
-    text += ", slab group " + std::to_string(group) + ") gives no internal forces: " + error.description();
-    rt::raise(error.number(), text);
+    std::string cornerList;
+    for (int k = 1; k <= corners; ++k) cornerList += (k > 1 ? ", " : "") + std::to_string(nodes[static_cast<std::size_t>(k)]);
+    rt::raise(error.number(),
+              LanguageTexts().GetText(quillon::TextNo(190426),
+                                      {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(element)), rt::Variant("|2"),
+                                       rt::Variant(cornerList), rt::Variant("|3"), rt::Variant(group), rt::Variant("|4"),
+                                       rt::Variant(causeText(error))}));
 }
 
 }  // namespace
@@ -89,9 +106,9 @@ std::vector<float> AverageAtNodes(const InternalForcesData& net, const CornerTab
             try {
                 sum[n] = checkedSingle(sum[n] + cornerQx[e][k]);
             } catch (const rt::RuntimeError& error) {
-                rt::raise(error.number(), "The values at node " + std::to_string(n) +
-                                              " of the calculation net are too large to add: " +
-                                              error.description());
+                rt::raise(error.number(), LanguageTexts().GetText(quillon::TextNo(190427),
+                                                                  {rt::Variant("|1"), rt::Variant(n), rt::Variant("|2"),
+                                                                   rt::Variant(causeText(error))}));
             }
             if (hits[n] == 32767) rt::raise(6);
             ++hits[n];

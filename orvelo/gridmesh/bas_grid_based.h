@@ -18,11 +18,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "halvex/interface/enums.h"
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "platform/runtime/variant.h"
 
 namespace orvelo {
 
@@ -61,6 +63,10 @@ private:
 
 // Raises run-time error 9 for a grid index outside a table.
 [[noreturn]] void RaiseGridSubscript(std::int32_t ix, std::int32_t iy);
+
+// Raises run-time error `number` with text `text` of the text tables, its
+// placeholders |1, |2, ... taking `values` in order.
+[[noreturn]] void RaiseGridText(std::int32_t number, std::int32_t text, std::initializer_list<rt::Variant> values = {});
 
 template <typename T>
 std::size_t GridTable<T>::offset(std::int32_t ix, std::int32_t iy) const {

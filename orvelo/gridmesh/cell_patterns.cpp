@@ -14,6 +14,7 @@
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/square_cells.h"
 #include "orvelo/model/declar.h"
+#include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/rounding.h"
 
@@ -356,7 +357,7 @@ MadeElements& madeElements() {
 
 void appendElement(const NetElement& element) {
     BasDelaunay& m = basDelaunay();
-    if (m.MeshElementCount >= kMaxNetCount) rt::raise(6, "The grid-based net would have more than 32767 elements.");
+    if (m.MeshElementCount >= kMaxNetCount) RaiseGridText(6, quillon::TextNo(190508));
     ++m.MeshElementCount;
     m.MeshElementList.resize(static_cast<std::size_t>(m.MeshElementCount) + 1);
     m.MeshElementList[static_cast<std::size_t>(m.MeshElementCount)] = element;

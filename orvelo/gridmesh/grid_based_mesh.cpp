@@ -42,12 +42,10 @@ namespace {
 
 void checkGridLines(const std::vector<float>& lines, std::int16_t count, const char* axis) {
     if (count < 1 || lines.size() < static_cast<std::size_t>(count) + 2)
-        rt::raise(5, std::string("The project grid needs at least two grid lines in ") + axis +
-                         " for a grid-based net.");
+        RaiseGridText(5, quillon::TextNo(190500), {rt::Variant(std::string(axis))});
     for (std::size_t k = 1; k <= static_cast<std::size_t>(count) + 1; ++k) {
         if (!std::isfinite(lines[k]) || (k > 1 && !(lines[k] > lines[k - 1])))
-            rt::raise(5, std::string("The project grid lines in ") + axis +
-                             " must be ascending, each line beyond the one before, for a grid-based net.");
+            RaiseGridText(5, quillon::TextNo(190501), {rt::Variant(std::string(axis))});
     }
 }
 
@@ -139,21 +137,17 @@ void checkLoopsDoNotCross(const BasDelaunay& m, double tol) {
 // What the generator cannot work with is refused before anything changes.
 void checkInput() {
     const BasDelaunay& m = basDelaunay();
-    if (m.MeshOutlineCount < 1)
-        rt::raise(5, "The slab has no outline: a grid-based net cannot be generated.");
-    const bool listsHoldCounts =
-        m.MeshOutline.size() > static_cast<std::size_t>(m.MeshOutlineCount) && m.MeshOpeningCount >= 0 &&
-        m.MeshOpeningPieceCount.size() > static_cast<std::size_t>(m.MeshOpeningCount) &&
-        m.MeshOpenings.size() > static_cast<std::size_t>(m.MeshOpeningCount) && m.MeshLineCount >= 0 &&
-        m.MeshLineStart.size() > static_cast<std::size_t>(m.MeshLineCount) &&
-        m.MeshLineEnd.size() > static_cast<std::size_t>(m.MeshLineCount) && m.MeshPointCount >= 0 &&
-        m.MeshPoints.size() > static_cast<std::size_t>(m.MeshPointCount);
-    bool openingsHoldPieces = listsHoldCounts;
-    for (std::int32_t o = 1; openingsHoldPieces && o <= m.MeshOpeningCount; ++o) {
-        const std::int16_t pieces = m.MeshOpeningPieceCount[static_cast<std::size_t>(o)];
-        openingsHoldPieces = pieces >= 0 && m.MeshOpenings[static_cast<std::size_t>(o)].size() > static_cast<std::size_t>(pieces);
-    }
-    if (!openingsHoldPieces) rt::raise(9, "The slab description holds fewer pieces or points than its counts say.");
+    if (m.MeshOutlineCount < 1) RaiseGridText(5, quillon::TextNo(190502));
+    // Each list holds what its count says.
+    const auto holds = [](std::size_t size, std::int32_t count) { return count >= 0 && size > static_cast<std::size_t>(count); };
+    if (!holds(m.MeshOutline.size(), m.MeshOutlineCount)) RaiseGridText(9, quillon::TextNo(190254));
+    if (!holds(std::min(m.MeshOpeningPieceCount.size(), m.MeshOpenings.size()), m.MeshOpeningCount))
+        RaiseGridText(9, quillon::TextNo(190255));
+    for (std::int32_t o = 1; o <= m.MeshOpeningCount; ++o)
+        if (!holds(m.MeshOpenings[static_cast<std::size_t>(o)].size(), m.MeshOpeningPieceCount[static_cast<std::size_t>(o)]))
+            RaiseGridText(9, quillon::TextNo(190256));
+    if (!holds(std::min(m.MeshLineStart.size(), m.MeshLineEnd.size()), m.MeshLineCount)) RaiseGridText(9, quillon::TextNo(190257));
+    if (!holds(m.MeshPoints.size(), m.MeshPointCount)) RaiseGridText(9, quillon::TextNo(190258));
     checkGridLines(m.MeshGridX, m.MeshGridCountX, "x");
     checkGridLines(m.MeshGridY, m.MeshGridCountY, "y");
     // The unit factor the generation and the refinement after it use comes
@@ -164,7 +158,7 @@ void checkInput() {
     SetScaleFromSlabDescription();
     const float unitFactor = UnitFactor();
     if (!(unitFactor > 0.0f) || !std::isfinite(unitFactor))
-        rt::raise(5, "The unit factor of the net must be above 0 for a grid-based net.");
+        RaiseGridText(5, quillon::TextNo(190504));
     // Nodes are held in single precision: where the step between two
     // neighbouring coordinates is not well below the coincidence tolerance
     // (a slab far from the origin for its size), crossings, midpoints and
@@ -172,9 +166,7 @@ void checkInput() {
     const float largest = largestCoordinate(m);
     const double tol = CoincidenceTolerance();
     if (std::isfinite(largest) && 4.0 * (static_cast<double>(std::nextafter(largest, INFINITY)) - largest) > tol)
-        rt::raise(5, "The slab lies too far from the origin for its size: at coordinates up to " + rt::formatSingle(largest) +
-                         " single precision cannot hold the coincidence tolerance " + rt::formatSingle(static_cast<float>(tol)) +
-                         " of a grid-based net. Move the slab nearer to the origin.");
+        RaiseGridText(5, quillon::TextNo(190505), {rt::Variant(rt::formatSingle(largest)), rt::Variant(rt::formatSingle(static_cast<float>(tol)))});
     checkLoopsDoNotCross(m, tol);
 }
 
@@ -205,7 +197,7 @@ bool traceSlab() {
     g.OpeningRegions.assign(static_cast<std::size_t>(m.MeshOpeningCount) + 1, 0);
 
     const auto closePolygon = [&g](const OutlinePiece& last, std::int32_t opening) {
-        if (g.RegionPointCount >= kMaxNetCount) rt::raise(6, "A polygon of the slab would have more than 32767 points.");
+        if (g.RegionPointCount >= kMaxNetCount) RaiseGridText(6, quillon::TextNo(190506));
         ++g.RegionPointCount;
         g.RegionPoints.resize(static_cast<std::size_t>(g.RegionPointCount) + 1);
         g.RegionPoints[static_cast<std::size_t>(g.RegionPointCount)] = RegionPoint(last.X2, last.Y2, UnitFactor());
@@ -219,7 +211,7 @@ bool traceSlab() {
     // steps back through the starts of the others to the first, so that
     // every step is run both ways and bounds nothing (the even-odd rule).
     const auto addPoint = [&g](float x, float y) {
-        if (g.RegionPointCount >= kMaxNetCount) rt::raise(6, "A polygon of the slab would have more than 32767 points.");
+        if (g.RegionPointCount >= kMaxNetCount) RaiseGridText(6, quillon::TextNo(190506));
         ++g.RegionPointCount;
         g.RegionPoints.resize(static_cast<std::size_t>(g.RegionPointCount) + 1);
         g.RegionPoints[static_cast<std::size_t>(g.RegionPointCount)] = RegionPoint(x, y, UnitFactor());
@@ -266,8 +258,29 @@ bool traceSlab() {
     return true;
 }
 
+// The fixed nodes and the constraint sides under the new node numbers
+// (0: a node dropped), without the entries that name a dropped node.
+void renumberLists(BasDelaunay& m, const std::vector<std::int16_t>& renumbered) {
+    const auto to = [&renumbered](std::int16_t n) {
+        return n > 0 && static_cast<std::size_t>(n) < renumbered.size() ? renumbered[static_cast<std::size_t>(n)] : std::int16_t{0};
+    };
+    std::vector<std::int16_t> fixed(1, 0);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.FixedNodeCount) && k < m.FixedNodes.size(); ++k)
+        if (to(m.FixedNodes[k]) != 0) fixed.push_back(to(m.FixedNodes[k]));
+    m.FixedNodes = std::move(fixed);
+    m.FixedNodeCount = static_cast<std::int16_t>(m.FixedNodes.size() - 1);
+    std::vector<std::array<std::int16_t, 2>> sides(1, {0, 0});
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(m.ConstraintEdgeCount) && k < m.ConstraintEdges.size(); ++k)
+        if (to(m.ConstraintEdges[k][0]) != 0 && to(m.ConstraintEdges[k][1]) != 0)
+            sides.push_back({to(m.ConstraintEdges[k][0]), to(m.ConstraintEdges[k][1])});
+    m.ConstraintEdges = std::move(sides);
+    m.ConstraintEdgeCount = static_cast<std::int16_t>(m.ConstraintEdges.size() - 1);
+}
+
 // Drops the nodes that no element uses and renumbers the others in their
-// order, in the net and in the grid tables.
+// order: in the net, the grid tables, the fixed nodes and the constraint
+// sides (a fixed node dropped leaves the list, so does a side with an end
+// dropped), so the boundary flags go to the nodes they name.
 void dropUnusedNodes() {
     BasDelaunay& m = basDelaunay();
     BasGridBased& g = basGridBased();
@@ -300,6 +313,7 @@ void dropUnusedNodes() {
         for (std::int32_t k = 1; k <= element.CornerCount; ++k)
             element.Node[static_cast<std::size_t>(k)] = renumbered[static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)])];
     }
+    renumberLists(m, renumbered);
     g.KeyNodeCount = keyNodes;
     g.KeyGridX.resize(static_cast<std::size_t>(keyNodes) + 1);
     g.KeyGridY.resize(static_cast<std::size_t>(keyNodes) + 1);
@@ -411,14 +425,14 @@ void GenerateGridBasedMesh() {
     // The parts of the slab the pattern left bare are triangulated.
     if (!MeshBorderBand()) return abandonRun();
     if (basDelaunay().MeshElementCount == 0)
-        rt::raise(5, "No element of the grid-based net lies inside the slab outline: the net cannot be generated.");
+        RaiseGridText(5, quillon::TextNo(190507));
     FollowInternalLines();
+    dropUnusedNodes();
 
     RestoreBoundaryFlags();
     if (mesher::StopRequested(false)) return abandonRun();
     BuildElementSideFlags(basDelaunay().MeshElementList, OperationWaitWindow());
     if (mesher::StopRequested(false)) return abandonRun();
-    dropUnusedNodes();
     CheckNetIsWhole(RaiseGridNetFault);
     checkCoverage(checkBorderInSlab());
     CheckNetCoversSlab();

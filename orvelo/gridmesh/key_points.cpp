@@ -10,6 +10,7 @@
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/square_cells.h"
+#include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -20,8 +21,8 @@ namespace {
 // net could never hold them, and the tables would take gigabytes.
 constexpr long long kMaxGridPoints = 4'000'000;
 
-std::int16_t nextCount(std::int16_t count, const char* what) {
-    if (count >= kMaxNetCount) rt::raise(6, std::string("The ") + what + " of the grid-based net would pass 32767.");
+std::int16_t nextCount(std::int16_t count, std::int32_t text) {
+    if (count >= kMaxNetCount) RaiseGridText(6, text);
     return static_cast<std::int16_t>(count + 1);
 }
 
@@ -73,7 +74,7 @@ void widenByArc(SlabExtent& e, const OutlinePiece& piece) {
 
 void appendLine(std::vector<float>& lines, double value) {
     if (lines.size() > static_cast<std::size_t>(kMaxNetCount))
-        rt::raise(6, "The grid of the net would have more than 32768 lines in one direction.");
+        RaiseGridText(6, quillon::TextNo(190513));
     lines.push_back(static_cast<float>(value));
 }
 
@@ -98,7 +99,7 @@ float findInterval(const std::vector<float>& lines, std::int16_t intervals, floa
 float nearestLine(const std::vector<float>& lines, const std::vector<float>& spacing,
                   std::int16_t intervals, float v) {
     const auto i = static_cast<std::int32_t>(findInterval(lines, intervals, v));
-    if (i < 1 || i > intervals) rt::raise(9, "A point of the slab lies outside the grid of the net.");
+    if (i < 1 || i > intervals) RaiseGridText(9, quillon::TextNo(190517));
     const float s = spacing[static_cast<std::size_t>(i)];
     if (s == 0.0f) rt::raise(11);
     const float offset = (v - lines[static_cast<std::size_t>(i)]) / s;
@@ -194,7 +195,7 @@ std::int16_t FindOrAddKeyPoint(const halvex::SinglePoint& point) {
     } else if (const std::int16_t found = cells.find(g, point, tol); found != 0) {
         return found;
     }
-    g.KeyPointCount = nextCount(g.KeyPointCount, "number of key points");
+    g.KeyPointCount = nextCount(g.KeyPointCount, quillon::TextNo(190511));
     g.KeyPoints.resize(static_cast<std::size_t>(g.KeyPointCount) + 1);
     g.KeyPoints[static_cast<std::size_t>(g.KeyPointCount)] = point;
     return g.KeyPointCount;
@@ -237,7 +238,7 @@ void ArcAngleRange(const OutlinePiece& piece, float& low, float& high) {
 
 std::vector<float> ExtendGridLines(const std::vector<float>& g, std::int16_t n, float lo, float hi) {
     if (n < 1 || g.size() < static_cast<std::size_t>(n) + 2)
-        rt::raise(9, "The project grid needs at least two lines in each direction.");
+        RaiseGridText(9, quillon::TextNo(190510));
     const auto at = [&g](std::int32_t k) { return static_cast<double>(g[static_cast<std::size_t>(k)]); };
     const double d1 = at(2) - at(1);
     const double dn = at(n + 1) - at(n);
@@ -245,7 +246,7 @@ std::vector<float> ExtendGridLines(const std::vector<float>& g, std::int16_t n, 
     std::int32_t first = 1;
     if (lo < g[1]) {
         const double below = -std::floor((static_cast<double>(lo) - at(1)) / d1 + 0.5);
-        if (below > kMaxNetCount) rt::raise(6, "The grid of the net would have more than 32768 lines in one direction.");
+        if (below > kMaxNetCount) RaiseGridText(6, quillon::TextNo(190513));
         const auto count = static_cast<std::int32_t>(below);
         for (std::int32_t k = 1; k <= count; ++k) appendLine(lines, at(1) - (count + 1 - k) * d1);
     } else if (lo > g[2]) {
@@ -269,7 +270,7 @@ std::vector<float> ExtendGridLines(const std::vector<float>& g, std::int16_t n, 
     if (hi > g[static_cast<std::size_t>(n) + 1]) {
         double above = std::floor((static_cast<double>(hi) - at(n + 1)) / dn + 0.5);
         if (above < 1.0) above = 1.0;
-        if (above > kMaxNetCount) rt::raise(6, "The grid of the net would have more than 32768 lines in one direction.");
+        if (above > kMaxNetCount) RaiseGridText(6, quillon::TextNo(190513));
         const auto count = static_cast<std::int32_t>(above);
         for (std::int32_t k = 1; k <= count; ++k) appendLine(lines, at(n + 1) + k * dn);
     }
@@ -280,14 +281,14 @@ std::vector<float> ExtendGridLines(const std::vector<float>& g, std::int16_t n, 
     // coordinates' resolution) would stall the tracing.
     for (std::size_t k = 2; k < lines.size(); ++k)
         if (!(lines[k] > lines[k - 1]))
-            rt::raise(5, "The grid lines are too close together for the size of their coordinates.");
+            RaiseGridText(5, quillon::TextNo(190514));
     return lines;
 }
 
 SlabExtent MeasureSlabExtent() {
     const BasGridBased& g = basGridBased();
     const BasDelaunay& m = basDelaunay();
-    if (g.KeyPointCount < 1) rt::raise(9, "The slab has no point to build a grid-based net on.");
+    if (g.KeyPointCount < 1) RaiseGridText(9, quillon::TextNo(190516));
     SlabExtent e;
     e.XMin = e.XMax = g.KeyPoints[1].X;
     e.YMin = e.YMax = g.KeyPoints[1].Y;
@@ -332,7 +333,7 @@ void CollectKeyPointsAndGrid() {
     }
     for (std::int32_t s = 1; s <= m.MeshPointCount; ++s) {
         const std::int16_t key = FindOrAddKeyPoint(m.MeshPoints[static_cast<std::size_t>(s)]);
-        m.FixedNodeCount = nextCount(m.FixedNodeCount, "number of fixed nodes");
+        m.FixedNodeCount = nextCount(m.FixedNodeCount, quillon::TextNo(190252));
         m.FixedNodes.push_back(key);
     }
     g.InputKeyCount = g.KeyPointCount;
@@ -346,8 +347,7 @@ void CollectKeyPointsAndGrid() {
     g.GridSpacingY = spacingsOf(g.GridLineY);
     const long long points = (static_cast<long long>(g.GridIntervalsX) + 2) * (static_cast<long long>(g.GridIntervalsY) + 2);
     if (points > kMaxGridPoints)
-        rt::raise(6, "The grid of the net would have " + std::to_string(points) +
-                         " points; the grid lines are too dense for the size of the slab.");
+        RaiseGridText(6, quillon::TextNo(190515), {rt::Variant(std::to_string(points))});
     g.GridNodeNumber.create(g.GridIntervalsX + 1, g.GridIntervalsY + 1);
     g.GridPointUsed.create(g.GridIntervalsX + 1, g.GridIntervalsY + 1);
 }

@@ -137,6 +137,7 @@ public:
             if (sliver == holders.end() || element(*sliver).CornerCount != 3 || holders.size() != 2) return true;
             const std::int32_t across = holders[sliver == holders.begin() ? 1 : 0];
             if (holds(across) || slivers.count(*sliver) != 0 || slivers.count(across) != 0) return false;
+            if (keepsSliver(element(*sliver), element(across), side, n)) return false;
             slivers.insert(*sliver);
             merged_.insert({side, n});
             return true;
@@ -173,6 +174,36 @@ public:
         }
         divideTaken(false);
         return true;
+    }
+
+    // Whether a sliver (a triangle whose corner n lies on its side shared
+    // with `across`) stays as it is: it has an area, no corner on an
+    // internal line, and `across` cannot be divided through n into
+    // triangles none of which is a sliver. The two share the side, so
+    // nothing hangs there; such a sliver covers a part of the slab narrower
+    // than the tolerance (a spike of the outline a degree or two wide, as
+    // the band meshes it), which no division could mesh otherwise.
+    bool keepsSliver(const NetElement& sliver, const NetElement& across, const Side& side, std::int16_t n) const {
+        if (!(turn(sliver.Node[1], sliver.Node[2], sliver.Node[3]) > 0.0)) return false;
+        // (A sliver beside an internal line is the line's: it is named.)
+        for (const Segment& line : internalLines())
+            for (std::int32_t k = 1; k <= 3; ++k)
+                if (distanceTo(line, x(sliver.Node[static_cast<std::size_t>(k)]), y(sliver.Node[static_cast<std::size_t>(k)])) <= tol_) return false;
+        // (The two run along the side in opposite directions: they lie on
+        // either side of it.)
+        const auto runs = [&side](const NetElement& t, std::int16_t from) {
+            for (std::int32_t k = 1; k <= t.CornerCount; ++k)
+                if (corner(t, k) == from && sideKey(from, corner(t, k + 1)) == side) return true;
+            return false;
+        };
+        if (runs(sliver, side.first) == runs(across, side.first)) return false;
+        std::vector<std::int16_t> polygon;
+        for (std::int32_t k = 1; k <= across.CornerCount; ++k) {
+            polygon.push_back(corner(across, k));
+            if (sideKey(corner(across, k), corner(across, k + 1)) == side) polygon.push_back(n);
+        }
+        std::vector<std::vector<std::int16_t>> triangles;
+        return !triangulate(polygon, triangles, false);
     }
 
     // joinHangingNodes until none is left: a side a division makes may

@@ -14,6 +14,7 @@
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/square_cells.h"
 #include "orvelo/model/declar.h"
+#include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -185,7 +186,7 @@ public:
         for (std::int32_t e = 1; e <= m.ConstraintEdgeCount; ++e) {
             for (std::size_t end = 0; end < 2; ++end) {
                 const std::int16_t k = g_.ConstraintKeys[static_cast<std::size_t>(e)][end];
-                if (k < 1 || k > g_.KeyPointCount) rt::raise(9, "A constraint side names a key point that does not exist.");
+                if (k < 1 || k > g_.KeyPointCount) RaiseGridText(9, quillon::TextNo(190519));
                 std::int16_t node = nodeOfKey[static_cast<std::size_t>(k)];
                 if (node == 0) node = g_.GridNodeNumber(at(k).gx, at(k).gy);
                 m.ConstraintEdges[static_cast<std::size_t>(e)][end] = node;
@@ -277,7 +278,7 @@ private:
 
 std::int16_t AppendMeshNode() {
     BasDelaunay& m = basDelaunay();
-    if (m.MeshNodeCount >= kMaxNetCount) rt::raise(6, "The grid-based net would have more than 32767 nodes.");
+    if (m.MeshNodeCount >= kMaxNetCount) RaiseGridText(6, quillon::TextNo(190509));
     ++m.MeshNodeCount;
     m.MeshNodeX.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0.0f);
     m.MeshNodeY.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0.0f);

@@ -10,6 +10,7 @@
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/key_points.h"
+#include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
 
 namespace orvelo {
@@ -122,7 +123,7 @@ private:
     // sweep ends there.
     static bool step(float& v, std::int32_t i, std::int32_t n, const std::vector<float>& line,
                      const std::vector<float>& spacing, float threshold) {
-        if (i < 1 || i > n) rt::raise(9, "The tracing of the slab left the grid of the net.");
+        if (i < 1 || i > n) RaiseGridText(9, quillon::TextNo(190517));
         if (line[static_cast<std::size_t>(i) + 1] - v < threshold * spacing[static_cast<std::size_t>(i)]) {
             if (i + 1 > n) return false;
             v += spacing[static_cast<std::size_t>(i) + 1];
@@ -200,7 +201,7 @@ private:
 
 void appendRegionPoint(float x, float y) {
     BasGridBased& g = basGridBased();
-    if (g.RegionPointCount >= kMaxNetCount) rt::raise(6, "A polygon of the slab would have more than 32767 points.");
+    if (g.RegionPointCount >= kMaxNetCount) RaiseGridText(6, quillon::TextNo(190506));
     ++g.RegionPointCount;
     g.RegionPoints.resize(static_cast<std::size_t>(g.RegionPointCount) + 1);
     g.RegionPoints[static_cast<std::size_t>(g.RegionPointCount)] = RegionPoint(x, y, UnitFactor());
@@ -211,7 +212,7 @@ void appendConstraintEdge(const halvex::SinglePoint& from, const halvex::SingleP
     BasGridBased& g = basGridBased();
     const std::int16_t first = FindOrAddKeyPoint(from);
     const std::int16_t second = FindOrAddKeyPoint(to);
-    if (m.ConstraintEdgeCount >= kMaxNetCount) rt::raise(6, "The list of constraint sides would pass 32767 rows.");
+    if (m.ConstraintEdgeCount >= kMaxNetCount) RaiseGridText(6, quillon::TextNo(190253));
     ++m.ConstraintEdgeCount;
     m.ConstraintEdges.resize(static_cast<std::size_t>(m.ConstraintEdgeCount) + 1);
     m.ConstraintEdges[static_cast<std::size_t>(m.ConstraintEdgeCount)] = {first, second};
@@ -223,7 +224,7 @@ void appendConstraintEdge(const halvex::SinglePoint& from, const halvex::SingleP
 
 void TraceSlabPiece(const OutlinePiece& piece, std::int16_t mode) {
     if (mode != kTraceBoundaryPiece && mode != kTraceInternalLine)
-        rt::raise(5, "A slab piece can only be traced as a boundary piece or as an internal line.");
+        RaiseGridText(5, quillon::TextNo(190503));
     if (mode == kTraceBoundaryPiece) appendRegionPoint(piece.X1, piece.Y1);
 
     PieceTracer tracer(piece);

@@ -89,11 +89,9 @@ bool isRegionKind(const std::string& kind) {
 
 rt::Variant value(long long v) { return rt::Variant(static_cast<double>(v)); }
 
-// A coordinate for a message: a value that is no number is told as such.
-rt::Variant coordinate(float v) {
-    if (std::isfinite(v)) return rt::Variant(v);
-    return rt::Variant(std::string(std::isnan(v) ? "NaN" : v > 0.0f ? "+Inf" : "-Inf"));
-}
+// A boring's position for a message (a value that is no number is told as
+// such).
+rt::Variant place(float x, float y) { return rt::Variant(MessagePlace(x, y, 7)); }
 
 // A count of record rec outside lowest..highest.
 void checkCount(std::int32_t rec, long long count, long long lowest, long long highest, std::int32_t borings) {
@@ -378,8 +376,7 @@ void checkBoringPositions(const std::vector<float>& x, const std::vector<float>&
             std::fabs(y[b]) <= kFarthestBoring)
             continue;
         raiseReadError(rt::RuntimeError(13, FileFaultText(190219, {rt::Variant("|2"), value(b), rt::Variant("|3"),
-                                                                  coordinate(x[b]), rt::Variant("|4"),
-                                                                  coordinate(y[b])})),
+                                                                  place(x[b], y[b])})),
                        path);
     }
     for (std::int32_t a = 1; a <= count; ++a)
@@ -387,8 +384,7 @@ void checkBoringPositions(const std::vector<float>& x, const std::vector<float>&
             const float dx = x[b] - x[a], dy = y[b] - y[a];
             if (std::sqrt(dx * dx + dy * dy) != 0.0f) continue;
             raiseReadError(rt::RuntimeError(13, FileFaultText(190218, {rt::Variant("|2"), value(a), rt::Variant("|3"),
-                                                                      value(b), rt::Variant("|4"), rt::Variant(x[a]),
-                                                                      rt::Variant("|5"), rt::Variant(y[a])})),
+                                                                      value(b), rt::Variant("|4"), place(x[a], y[a])})),
                            path);
         }
 }

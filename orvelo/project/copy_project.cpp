@@ -97,7 +97,15 @@ void RecordInputFileSet() {
 
 void RequireInputAsRecorded(const std::string& prefix) {
     const InputFileSet& recorded = recordedInput();
-    if (prefix.empty() || recorded.prefix != prefix) return;
+    // A record of another project (or none) vouches for nothing: the files
+    // the run read cannot be told from files changed since.
+    if (recorded.prefix != prefix) {
+        SharedServices().Prod(prefix);
+        raiseFileFault(75, recorded.prefix.empty()
+                               ? LanguageTexts().GetText(quillon::TextNo(190442), {rt::Variant("|1"), rt::Variant(prefix)})
+                               : LanguageTexts().GetText(quillon::TextNo(190441), {rt::Variant("|1"), rt::Variant(prefix),
+                                                                                   rt::Variant("|2"), rt::Variant(recorded.prefix)}));
+    }
     for (std::size_t k = 0; k < ProjectFileExtensions.size(); ++k) {
         const std::string wanted = recorded.prefix + "." + std::string(ProjectFileExtensions[k]);
         const std::string path = rt::findFileCaseInsensitive(wanted);

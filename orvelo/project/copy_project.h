@@ -23,7 +23,8 @@ void RecordInputFileSet();
 // Raises error 75 with the message naming the file (text 190362) when a
 // file of the set of the input project prefix (folder and name) is no
 // longer as RecordInputFileSet recorded it (changed, replaced, removed or
-// added); nothing when the set last recorded is not that project's.
+// added); raises error 75 naming the project when the set last recorded is
+// another project's (text 190441, naming that one too) or none was (190442).
 void RequireInputAsRecorded(const std::string& prefix);
 
 // Operation 12: when CopyFilesFlag is set, copies every file of the set

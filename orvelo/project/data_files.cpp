@@ -55,6 +55,26 @@ std::string resolvedPath(const std::string& path) {
     return found.empty() ? rt::toNativePath(path) : found;
 }
 
+// A temporary name of this process's own beside target, made empty:
+// "<target>.<process id>.tmp", or "<target>.<process id>-<n>.tmp" when that
+// name is taken. Another run writing the same file (two runs refining one
+// project write its beam end forces beside it) has a name of its own, so
+// neither removes nor renames the other's file. Error 70 and the like when
+// no file can be made there.
+std::string makeTemporaryFile(const std::string& target) {
+    const std::string stem = target + "." + std::to_string(::getpid());
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST || attempt == 99)
+            rt::raise(fileSystemErrorNumber(std::error_code(errno, std::generic_category())));
+    }
+}
+
 // Opens a temporary file in place of target for writing: sequential output
 // starts empty, random writing starts from a copy of the existing file.
 // Every failure is raised as the saving error of target.
@@ -65,16 +85,16 @@ void openPendingWrite(const std::string& target, bool random) {
     // Writing in place would be refused for a read-only file; a rename over
     // it would not, so refuse it here.
     if (targetExists && ::access(target.c_str(), W_OK) != 0) raiseWriteError(70, target);
-    PendingWrite write{target + ".tmp", target};
-    removeQuietly(write.tempPath);
+    PendingWrite write{std::string(), target};
     try {
+        write.tempPath = makeTemporaryFile(target);
         if (random && targetExists) CopyDataFile(target, write.tempPath);
         if (random)
             channel.openRandom(write.tempPath, true);
         else
             channel.openOutput(write.tempPath);
     } catch (const rt::RuntimeError& error) {
-        removeQuietly(write.tempPath);
+        if (!write.tempPath.empty()) removeQuietly(write.tempPath);
         // A new file that may not be made: its folder cannot be written.
         if (error.number() == 70) raiseFolderNotWritable(target);
         raiseWriteError(error.number(), target);

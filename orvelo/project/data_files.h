@@ -9,8 +9,8 @@
 //
 // Written files never appear half-written: a file opened for output
 // (halvex::OutputMode) or for random writing (halvex::PutRandomMode) is
-// written to "<path>.tmp" (for random writing a copy of the existing file)
-// and takes the place of the file only when CloseDataFile closes it without
+// written to "<path>.<process id>.tmp", a name of the process's own (for
+// random writing a copy of the existing file), and takes the place of the file only when CloseDataFile closes it without
 // an error. HandleError, or a failed close, removes the temporary file and
 // leaves the earlier file as it was.
 #pragma once

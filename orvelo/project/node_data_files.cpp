@@ -256,7 +256,8 @@ void checkPcw(const BasData& b) {
 // else its number as a Single in the invariant number text (0 when it is
 // not a number).
 // A number too large for a Single is named with its field (fieldNo of
-// record `record`) and the file at path.
+// record `record`) and the file it was read from: for a file of the run's
+// new project, the input project's file of that kind.
 void normaliseDofText(std::string& field, const std::string& path, int record, int fieldNo) {
     if (field.empty()) field.assign(1, 'F');
     if (field == "F" || field == "f") return;
@@ -264,8 +265,8 @@ void normaliseDofText(std::string& field, const std::string& path, int record, i
         field = rt::formatSingle(SharedServices().CSngPrivate(rt::Variant(field)));
     } catch (const rt::RuntimeError& error) {
         if (error.number() != 6) throw;
-        raiseFileFault(6, LanguageTexts().GetText(quillon::TextNo(190266),
-                                                  {rt::Variant("|1"), rt::Variant(ShownFilePath(path, false)),
+        raiseFileFault(6, LanguageTexts().GetText(quillon::TextNo(190421),
+                                                  {rt::Variant("|1"), rt::Variant(ShownFilePath(path, true)),
                                                    rt::Variant("|2"), rt::Variant(field), rt::Variant("|3"),
                                                    rt::Variant(fieldNo), rt::Variant("|4"), rt::Variant(record)}));
     }

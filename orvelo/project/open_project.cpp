@@ -122,11 +122,7 @@ void checkRepeatedElements(const ProjectNet& net, const std::string& path) {
                                 rt::Variant(static_cast<std::int32_t>(first.second))});
 }
 
-std::string shortNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
+std::string shortNumber(double value) { return MessageNumber(value, 6); }
 
 // Refuses a net whose elements overlap where they meet: two elements that
 // run along a side in the same direction lie on one side of it. The first
@@ -158,10 +154,10 @@ void checkOverlappingElements(const ProjectNet& net, const std::string& path) {
                                 rt::Variant(static_cast<std::int16_t>(first >> 32 & 0xFFFFu))});
 }
 
-// The nodes of the net's border (NetBorderSides), ascending.
-std::vector<std::size_t> borderNodes(const ProjectNet& net) {
+// The nodes of the net's border sides, ascending.
+std::vector<std::size_t> borderNodes(const ProjectNet& net, const std::vector<std::pair<std::size_t, std::size_t>>& sides) {
     std::vector<bool> onBorder(static_cast<std::size_t>(std::max<std::int16_t>(net.NodeCount, 0)) + 1, false);
-    for (const auto& [a, b] : NetBorderSides(net))
+    for (const auto& [a, b] : sides)
         if (a < onBorder.size() && b < onBorder.size()) onBorder[a] = onBorder[b] = true;
     std::vector<std::size_t> border;
     for (std::size_t n = 1; n < onBorder.size(); ++n)
@@ -169,70 +165,43 @@ std::vector<std::size_t> borderNodes(const ProjectNet& net) {
     return border;
 }
 
-// The area of an element that lies outside the slab (over an opening or
-// beyond the outline), and what the tolerance allows of it: tol along its
-// sides. A quadrilateral is taken as the two triangles on its diagonal
-// through a reflex corner (any diagonal when it is convex).
-std::pair<double, double> areaOutside(const ProjectNet& net, const NetElement& element, const SlabShape& slab, double tol) {
-    std::vector<std::pair<double, double>> corners;
-    double perimeter = 0.0;
-    for (int k = 1; k <= element.CornerCount; ++k) {
-        const std::size_t a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)]);
-        const std::size_t b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
-        corners.emplace_back(net.NodeX[a], net.NodeY[a]);
-        perimeter += std::hypot(static_cast<double>(net.NodeX[b]) - net.NodeX[a], static_cast<double>(net.NodeY[b]) - net.NodeY[a]);
-    }
-    if (corners.size() != 4) return {slab.AreaOutside(corners), tol * perimeter};
-    const auto turn = [&](std::size_t i) {
-        const auto& [ax, ay] = corners[(i + 3) % 4];
-        const auto& [bx, by] = corners[i];
-        const auto& [cx, cy] = corners[(i + 1) % 4];
-        return (bx - ax) * (cy - by) - (by - ay) * (cx - bx);
-    };
-    const std::size_t from = turn(1) < 0.0 || turn(3) < 0.0 ? 1 : 0;  // the diagonal from a reflex corner
-    return {slab.AreaOutside({corners[from], corners[from + 1], corners[from + 2]}) +
-                slab.AreaOutside({corners[from + 2], corners[(from + 3) % 4], corners[from]}),
-            tol * perimeter};
-}
-
 // Refuses a net that does not lie in the slab of the outline and openings
-// read with it (when they close; arcs followed by the net's chords): the
-// first node, then the first element (by its centroid, or by its area over
-// an opening or beyond the outline) lying outside the slab by more than the
-// net's coincidence tolerance, then a net whose
-// elements cover more than the slab beyond the tolerance along the border.
-// A net may cover less: a grid-based net leaves slivers and cells of the
-// slab uncovered.
+// read with it (when they close; SlabDepth): the first node, then the first
+// element with a point farther than the net's coincidence tolerance over an
+// opening or beyond the outline, whatever the element's size, then a net
+// whose elements cover more than the slab beyond the tolerance along the
+// border (SlabShape). A net may cover less: a grid-based net leaves
+// slivers and cells of the slab uncovered.
 void checkAgainstOutline(const ProjectNet& net, const Declar& d, const std::string& path) {
     if (net.NodeCount < 1) return;
     const double tol = NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
-    const SlabShape slab(d, tol, net.NodeX, net.NodeY, borderNodes(net));
-    if (!slab.Closed()) return;
+    const std::vector<std::pair<std::size_t, std::size_t>> sides = NetBorderSides(net);
+    const SlabDepth depth(d, tol, net, sides);
+    if (!depth.Closed()) return;
     const std::string outlinePath = rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8");
     for (std::size_t n = 1; n <= static_cast<std::size_t>(net.NodeCount); ++n)
-        if (slab.Outside(net.NodeX[n], net.NodeY[n]))
-            netFault(path, 190286, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(n)), rt::Variant("|3"), rt::Variant(net.NodeX[n]),
-                                    rt::Variant("|4"), rt::Variant(net.NodeY[n]), rt::Variant("|5"), rt::Variant(outlinePath),
-                                    rt::Variant("|6"), rt::Variant(shortNumber(tol))});
+        if (depth.Outside(net.NodeX[n], net.NodeY[n]))
+            netFault(path, 190286, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(n)), rt::Variant("|3"), rt::Variant(MessagePlace(net.NodeX[n], net.NodeY[n], 7)),
+                                    rt::Variant("|4"), rt::Variant(outlinePath), rt::Variant("|5"), rt::Variant(shortNumber(tol))});
     double covered = 0.0;
+    std::vector<SlabDepth::Point> corners;
     for (std::size_t e = 1; e <= static_cast<std::size_t>(net.ElementCount); ++e) {
         const NetElement& element = net.ElementList[e];
-        double cx = 0.0, cy = 0.0, twiceArea = 0.0;
+        corners.clear();
+        double twiceArea = 0.0;
         for (int k = 1; k <= element.CornerCount; ++k) {
             const std::size_t a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)]);
             const std::size_t b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
-            cx += net.NodeX[a] / static_cast<double>(element.CornerCount);
-            cy += net.NodeY[a] / static_cast<double>(element.CornerCount);
+            corners.emplace_back(net.NodeX[a], net.NodeY[a]);
             twiceArea += static_cast<double>(net.NodeX[a]) * net.NodeY[b] - static_cast<double>(net.NodeX[b]) * net.NodeY[a];
         }
         covered += twiceArea / 2.0;
-        if (slab.Outside(cx, cy))
-            netFault(path, 190287, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(e)), rt::Variant("|3"), rt::Variant(outlinePath)});
-        const auto [outside, allowed] = areaOutside(net, element, slab, tol);
-        if (outside > allowed)
-            netFault(path, 190289, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(e)), rt::Variant("|3"), rt::Variant(shortNumber(outside)),
-                                    rt::Variant("|4"), rt::Variant(outlinePath), rt::Variant("|5"), rt::Variant(shortNumber(allowed))});
+        if (const auto point = depth.PointOutside(corners))
+            netFault(path, 190443, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(e)), rt::Variant("|3"),
+                                    rt::Variant(MessagePlace(point->first, point->second, 7)), rt::Variant("|4"), rt::Variant(outlinePath),
+                                    rt::Variant("|5"), rt::Variant(shortNumber(tol))});
     }
+    const SlabShape slab(d, tol, net.NodeX, net.NodeY, borderNodes(net, sides));
     if (slab.CoveredBeyond(covered))
         netFault(path, 190285, {rt::Variant("|2"), rt::Variant(shortNumber(covered)), rt::Variant("|3"), rt::Variant(outlinePath),
                                 rt::Variant("|4"), rt::Variant(shortNumber(slab.Area()))});
@@ -252,7 +221,7 @@ void CheckNetGeometry(const ProjectNet& net, const Declar& d, const std::string&
             const double x = net.NodeX[n], y = net.NodeY[n];
             if (!(x >= extent.x0 - margin && x <= extent.x1 + margin && y >= extent.y0 - margin && y <= extent.y1 + margin))
                 netFault(path, 190146, {rt::Variant("|2"), rt::Variant(static_cast<std::int32_t>(n)), rt::Variant("|3"),
-                                        rt::Variant(net.NodeX[n]), rt::Variant("|4"), rt::Variant(net.NodeY[n])});
+                                        rt::Variant(MessagePlace(net.NodeX[n], net.NodeY[n], 7))});
         }
     }
     Extent nodes;

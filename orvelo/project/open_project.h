@@ -38,13 +38,12 @@ bool LoadNet();
 // element naming a node twice, without area or running clockwise; an
 // element with the corners of an element before it; an element running
 // along a side in the direction of an element before it (the two overlap);
-// then, when the outline and openings close, a node, then an element's
-// centroid or its area over an opening or beyond the outline, outside the
-// slab by more than the net's coincidence tolerance (model/net_scale.h; the
-// area: that tolerance along the element's sides), and elements covering
-// more than the slab (its arcs
-// followed by chords between the net's nodes on them) beyond that tolerance
-// along the border (SlabShape).
+// then, when the outline and openings close, a node, then an element with
+// any point farther than the net's coincidence tolerance (model/net_scale.h)
+// over an opening or beyond the outline, whatever its size (SlabDepth), and
+// elements covering more than the slab (its arcs followed by chords between
+// the net's nodes on them) beyond that tolerance along the border
+// (SlabShape).
 void CheckNetGeometry(const ProjectNet& net, const Declar& d, const std::string& path);
 
 // Reads the header of DataDir + name + ".PO1" into the header globals and

@@ -32,14 +32,18 @@ bool readable(DataFileRead outcome, const std::string& path) {
     return false;
 }
 
-void addPlaces(const ProjectNet& net, TransferKind kind, const std::vector<std::int16_t>& nodes,
-               std::int16_t count, std::vector<PointDataPlace>& places) {
+bool isNodeOf(const ProjectNet& net, std::int16_t node) {
+    return node >= 1 && node <= net.NodeCount && static_cast<std::size_t>(node) < net.NodeX.size() &&
+           static_cast<std::size_t>(node) < net.NodeY.size();
+}
+
+void addPlaces(const ProjectNet& net, TransferKind kind, std::string_view extension,
+               const std::vector<std::int16_t>& nodes, std::int16_t count, std::vector<PointDataPlace>& places) {
     for (std::int32_t k = 1; k <= count && static_cast<std::size_t>(k) < nodes.size(); ++k) {
         const std::int16_t node = nodes[static_cast<std::size_t>(k)];
-        if (node < 1 || node > net.NodeCount || static_cast<std::size_t>(node) >= net.NodeX.size() ||
-            static_cast<std::size_t>(node) >= net.NodeY.size())
-            continue;
-        places.push_back({kind, net.NodeX[static_cast<std::size_t>(node)], net.NodeY[static_cast<std::size_t>(node)]});
+        if (!isNodeOf(net, node)) continue;
+        places.push_back({kind, net.NodeX[static_cast<std::size_t>(node)], net.NodeY[static_cast<std::size_t>(node)],
+                          std::string(extension)});
     }
 }
 
@@ -63,7 +67,7 @@ bool PointDataKindOf(NodeDataFile file, TransferKind& kind) {
     return false;
 }
 
-bool ReadPointDataPlaces(const ProjectNet& net, std::vector<PointDataPlace>& places) {
+bool ReadPointDataPlaces(const ProjectNet& net, std::vector<PointDataPlace>& places, std::vector<MemberLine>* members) {
     const KeepBasData keep;
     for (const PointDataFile& entry : PointDataFiles()) {
         resetBasData();
@@ -79,22 +83,29 @@ bool ReadPointDataPlaces(const ProjectNet& net, std::vector<PointDataPlace>& pla
             const std::string found = rt::findFileCaseInsensitive(path);
             BasData aside;
             if (found.empty() || !ReadNodeDataFileAside(entry.file, found, net.NodeCount, aside)) continue;
-            addPlaces(net, entry.kind, NodeDataFileNodes(aside, entry.file), NodeDataFileNodeCount(aside, entry.file),
-                      places);
+            addPlaces(net, entry.kind, NodeDataFileExtension(entry.file), NodeDataFileNodes(aside, entry.file),
+                      NodeDataFileNodeCount(aside, entry.file), places);
             continue;
         }
         if (outcome != DataFileRead::Read) continue;
-        addPlaces(net, entry.kind, NodeDataFileNodes(b, entry.file), NodeDataFileNodeCount(b, entry.file), places);
+        addPlaces(net, entry.kind, NodeDataFileExtension(entry.file), NodeDataFileNodes(b, entry.file),
+                  NodeDataFileNodeCount(b, entry.file), places);
     }
     resetBasData();
-    const DataFileRead members = ReadLineMembersFile();
-    if (!readable(members, CurrentProjectFile("GL1"))) return false;
-    if (members == DataFileRead::Read) {
+    const DataFileRead memberFile = ReadLineMembersFile();
+    if (!readable(memberFile, CurrentProjectFile("GL1"))) return false;
+    if (memberFile == DataFileRead::Read) {
         const BasData& b = basData();
         for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max<std::int16_t>(b.MemberCount, 0)) &&
                                 k < b.MemberStartNode.size() && k < b.MemberEndNode.size();
-             ++k)
-            addPlaces(net, TransferKind::LineMembers, {0, b.MemberStartNode[k], b.MemberEndNode[k]}, 2, places);
+             ++k) {
+            const std::int16_t start = b.MemberStartNode[k], end = b.MemberEndNode[k];
+            addPlaces(net, TransferKind::LineMembers, "GL1", {0, start, end}, 2, places);
+            if (members && isNodeOf(net, start) && isNodeOf(net, end))
+                members->push_back({static_cast<std::int16_t>(k), net.NodeX[static_cast<std::size_t>(start)],
+                                    net.NodeY[static_cast<std::size_t>(start)], net.NodeX[static_cast<std::size_t>(end)],
+                                    net.NodeY[static_cast<std::size_t>(end)]});
+        }
     }
     return true;
 }

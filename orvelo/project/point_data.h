@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "orvelo/model/declar.h"
@@ -36,11 +37,20 @@ const std::vector<PointDataFile>& PointDataFiles();
 // for a field.
 bool PointDataKindOf(NodeDataFile file, TransferKind& kind);
 
-// One place where the current project holds point data.
+// One place where the current project holds point data, and the extension
+// of the file that holds it.
 struct PointDataPlace {
     TransferKind kind;
     float x;
     float y;
+    std::string extension;
+};
+
+// A line member of .GL1 on the net its node numbers belong to: its number
+// in the file and the places of its start and end node.
+struct MemberLine {
+    std::int16_t member;
+    float x1, y1, x2, y2;
 };
 
 // Reads the point data of the current project (CurrentDataDir +
@@ -51,9 +61,11 @@ struct PointDataPlace {
 // read whole gives none, the transfer leaves it out), then both ends of
 // every line member of .GL1, in file and entry order (a node named twice
 // is given twice). Entries naming no node of `net` are passed over (the
-// transfer tells them). basData() is left as it was. False when a file
-// that is there could not be read (told to the user); places then holds
-// what was read before it.
-bool ReadPointDataPlaces(const ProjectNet& net, std::vector<PointDataPlace>& places);
+// transfer tells them). With `members`, every member whose two ends are
+// nodes of `net` is given there as well, in file order. basData() is left
+// as it was. False when a file that is there could not be read (told to
+// the user); places then holds what was read before it.
+bool ReadPointDataPlaces(const ProjectNet& net, std::vector<PointDataPlace>& places,
+                         std::vector<MemberLine>* members = nullptr);
 
 }  // namespace orvelo

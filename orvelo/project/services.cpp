@@ -1,11 +1,15 @@
 #include "orvelo/project/services.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "halvex/interface/enums.h"
+#include "halvex/services/input_checks.h"
 
 namespace orvelo {
 
@@ -77,6 +81,35 @@ void resetServices() { services() = ProgramServices{}; }
 
 void useLanguageTexts(std::unique_ptr<quillon::ClsLanguageText> texts) {
     services().languageTexts = std::move(texts);
+}
+
+namespace {
+
+// The number in the C locale's form whatever the process's locale, then
+// with the user's decimal separator.
+std::string localeNumber(double value, std::chars_format format, int precision) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0.0 ? "+Inf" : "-Inf";
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, format, precision);
+    std::string shown(text, written.ec == std::errc() ? written.ptr : text);
+    if (halvex::SystemDecimalType() == halvex::SystemComma) std::replace(shown.begin(), shown.end(), '.', ',');
+    return shown;
+}
+
+}  // namespace
+
+std::string MessageNumber(double value, int digits) {
+    return localeNumber(value, std::chars_format::general, std::clamp(digits, 1, 17));
+}
+
+std::string MessageDecimals(double value, int decimals) {
+    return localeNumber(value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
+}
+
+std::string MessagePlace(double x, double y, int digits) {
+    const bool comma = halvex::SystemDecimalType() == halvex::SystemComma;
+    return MessageNumber(x, digits) + (comma ? "; " : ", ") + MessageNumber(y, digits);
 }
 
 }  // namespace orvelo

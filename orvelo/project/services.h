@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "halvex/services/cls_valmor.h"
 #include "outside/drovik/file_check.h"
@@ -35,6 +36,18 @@ drovik::ClsProjectPacker& ProjectPacker();
 // The program's text provider (the interface language's tables of the
 // program folder).
 quillon::ClsLanguageText& LanguageTexts();
+
+// A number as the program's messages show it: to `digits` significant
+// digits (printf's %g), with the decimal separator of the user's locale,
+// the one typed numbers are read with (halvex::SystemDecimalType); a value
+// that is no number is "NaN", an infinite one "+Inf" or "-Inf".
+std::string MessageNumber(double value, int digits = 4);
+// The same to a fixed number of decimals (printf's %.<decimals>f).
+std::string MessageDecimals(double value, int decimals);
+// A place (x, y) as the messages show it: both coordinates as MessageNumber
+// gives them, apart by ", ", or by "; " where the decimal separator is a
+// comma.
+std::string MessagePlace(double x, double y, int digits = 4);
 // The program's one facade object of the library.
 halvex::ClsValmor& SharedServices();
 

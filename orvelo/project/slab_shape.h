@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -59,14 +61,6 @@ public:
     // the length of the border.
     double Allowance() const { return allowance_; }
 
-    // The area of an element (its corners counter-clockwise, convex) that
-    // lies outside the slab: over an opening or beyond the outline. An
-    // element that no edge (found through the strips) reaches into farther
-    // than tol from its sides lies wholly in or out of the slab and gives 0
-    // (Outside() of its centroid tells which); otherwise the loops with an
-    // edge within its bounds are clipped by it.
-    double AreaOutside(const std::vector<std::pair<double, double>>& corners) const;
-
     // Whether elements covering `covered` in all cover more than the slab,
     // beyond the allowance (and the rounding of the sum).
     bool CoveredBeyond(double covered) const {
@@ -93,6 +87,75 @@ private:
     double y0_ = 0.0, stripHeight_ = 1.0;
 };
 
+// The slab of a project's outline and openings as the depth of a net's
+// elements beyond it is measured: a point lies outside when it is farther
+// than tol from the slab (outside it by the even-odd rule and farther than
+// tol from its border), whatever the size of the element it belongs to.
+//
+// Loops are cut from the pieces as SlabShape cuts them, every loop counted
+// by the even-odd rule. Arcs keep their true shape (followed within a
+// thousandth of tol), except where the net follows an arc that bounds the
+// slab from its hollow side (a round opening, an outline bent inwards) by
+// its border from one border node within tol of the arc to the next, at
+// most a quarter circle on along it (by one side, or through border nodes
+// between their chord and the arc): there the slab reaches to that border,
+// the sound way for a net to follow such an arc. Where the slab lies on the
+// arc's centre side, the net's chords lie in the slab anyway.
+//
+// The border's edges are held in a grid of cells; a point or an element is
+// measured against the edges of the cells near it only.
+class SlabDepth {
+public:
+    using Point = std::pair<double, double>;
+
+    // The slab of the outline and openings of d followed by `net`, whose
+    // border sides (NetBorderSides) are given; tol is the coincidence
+    // tolerance. Closed() as for SlabShape.
+    SlabDepth(const Declar& d, double tol, const ProjectNet& net, const std::vector<std::pair<std::size_t, std::size_t>>& borderSides);
+
+    bool Closed() const { return closed_; }
+
+    // Whether (x, y) lies farther than tol outside the slab.
+    bool Outside(double x, double y) const;
+
+    // A point of the element with these corners (3 or 4, counter-clockwise,
+    // a quadrilateral possibly with one reflex corner) that lies farther
+    // than tol outside the slab, when one lies anywhere in it, except at its
+    // corners, which Outside() tells. The element holds such a point exactly
+    // when the border of the slab widened by tol passes through its inside:
+    // that border is sought along the tol-offsets of the edges near the
+    // element and the polygons about their corners, less what lies nearer
+    // than tol to any edge (the border at corners of the slab taken as a
+    // polygon of 32 sides about the tol circle, so up to a two-hundredth of
+    // tol more is let pass there). Nothing when the slab is not closed.
+    std::optional<Point> PointOutside(const std::vector<Point>& corners) const;
+
+private:
+    struct Edge {
+        double x1, y1, x2, y2;
+        bool slabLeft;  // whether the slab lies left of the edge's direction
+        double bx, by;  // the direction of the edge before it in its loop
+    };
+    bool holds(double x, double y) const;
+    // The edges whose cells meet the box, each once, into `found`.
+    void edgesNear(double x0, double y0, double x1, double y1, std::vector<std::size_t>& found) const;
+    std::optional<Point> convexPointOutside(const std::vector<Point>& polygon) const;
+
+    bool closed_ = false;
+    double tol_ = 0.0;
+    std::vector<Edge> edges_;
+    // The grid of cells: nx_ by ny_ cells of size cell_ from (gx_, gy_).
+    double gx_ = 0.0, gy_ = 0.0, cell_ = 1.0;
+    std::size_t nx_ = 0, ny_ = 0;
+    // The edges of cell c: cellEdges_ from cellStart_[c] to cellStart_[c + 1].
+    std::vector<std::size_t> cellStart_, cellEdges_;
+    std::span<const std::size_t> cellOf(std::size_t c) const {
+        return {cellEdges_.data() + cellStart_[c], cellEdges_.data() + cellStart_[c + 1]};
+    }
+    mutable std::vector<std::uint32_t> seen_;
+    mutable std::uint32_t stamp_ = 0;
+};
+
 // The sides of the net that one element alone has (its border), each as
 // its two nodes in the element's order, in element and corner order.
 std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet& net);
@@ -102,8 +165,10 @@ std::vector<std::pair<std::size_t, std::size_t>> NetBorderSides(const ProjectNet
 // between them (their Hausdorff distance, taken at the net's border nodes
 // and side middles and at points along every stored piece, at most half a
 // border side apart), arcs followed exactly. A border side that follows an
-// arc by its chord (both ends within tol of its circle) is allowed the
-// chord's rise. 0 when the outline or the net's border is empty, or when
+// arc by its chord (the ends of its straight run of border sides within tol
+// of the arc's circle) is allowed the chord's rise where that rise is at
+// most half the run's longest side; a larger rise is an arc bulging beyond
+// a straight border the net does not follow, and counts. 0 when the outline or the net's border is empty, or when
 // the net names a node it lacks.
 double OutlineDeparture(const Declar& d, const ProjectNet& net, double tol);
 

@@ -353,13 +353,12 @@ void notePointMoves() {
     const quillon::ClsLanguageText& texts = LanguageTexts();
     std::string& note = lostEntriesNote();
     for (const auto& [kind, moves] : pointMoves()) {
-        char largest[32];
-        std::snprintf(largest, sizeof largest, "%.3g", moves.largest);
+        const std::string largest = MessageNumber(moves.largest, 3);
         if (!note.empty()) note += "\n";
         note += texts.GetText(rt::Variant(quillon::TextNo(190340)),
                               {rt::Variant("|1"), rt::Variant(texts.GetText(rt::Variant(TransferKindTextNo(kind)))),
                                rt::Variant("|2"), rt::Variant(moves.count), rt::Variant("|3"),
-                               rt::Variant(std::string(largest)), rt::Variant("|4"),
+                               rt::Variant(largest), rt::Variant("|4"),
                                rt::Variant(declar().LengthUnit)});
     }
     pointMoves().clear();
@@ -367,9 +366,7 @@ void notePointMoves() {
 
 // A place as the messages show it: "x, y".
 std::string placeText(float x, float y) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g, %g", static_cast<double>(x), static_cast<double>(y));
-    return text;
+    return MessagePlace(x, y, 6);
 }
 
 // Restores declar().NodeCount however the scope ends.

@@ -161,8 +161,8 @@ void makeOpenings(SlabBoundary& b, const std::vector<const BoundaryLoop*>& loops
 void requireClosedLoops(const std::vector<BoundaryLoop>& loops) {
     for (const BoundaryLoop& loop : loops)
         if (!loop.closed)
-            refuse(quillon::TextNo(190165), {rt::Variant("|1"), rt::Variant(loop.pieces.back().X2), rt::Variant("|2"),
-                                              rt::Variant(loop.pieces.back().Y2)});
+            refuse(quillon::TextNo(190165),
+                   {rt::Variant("|1"), rt::Variant(MessagePlace(loop.pieces.back().X2, loop.pieces.back().Y2, 7))});
 }
 
 // A node of a free side that lies inside another free side (a net whose
@@ -216,8 +216,8 @@ void requireNoNodeInsideFreeSides(const ProjectNet& net) {
         }
         if (first != 0)
             refuse(quillon::TextNo(190166), {rt::Variant("|1"), rt::Variant(first), rt::Variant("|2"),
-                                              rt::Variant(net.NodeX[first]), rt::Variant("|3"),
-                                              rt::Variant(net.NodeY[first]), rt::Variant("|4"), rt::Variant(side.element)});
+                                              rt::Variant(MessagePlace(net.NodeX[first], net.NodeY[first], 7)), rt::Variant("|3"),
+                                              rt::Variant(side.element)});
     }
 }
 
@@ -280,8 +280,8 @@ std::vector<BoundaryLoop> orientedLoops(const ProjectNet& net) {
                 if (next == sides.size() || turn < best) next = t, best = turn;
             }
             if (next == sides.size())
-                refuse(quillon::TextNo(190165), {rt::Variant("|1"), rt::Variant(net.NodeX[side.far]), rt::Variant("|2"),
-                                                  rt::Variant(net.NodeY[side.far])});
+                refuse(quillon::TextNo(190165),
+                       {rt::Variant("|1"), rt::Variant(MessagePlace(net.NodeX[side.far], net.NodeY[side.far], 7))});
             s = next;
         }
         loop.closed = true;
@@ -476,12 +476,8 @@ void RecalculateMeshBoundary() {
         }
     }
     if (!(std::abs(slab - elements) <= tol * border + 1e-9 * std::abs(elements))) {
-        char bounded[32], covered[32], apart[32];
-        std::snprintf(bounded, sizeof bounded, "%.6g", slab);
-        std::snprintf(covered, sizeof covered, "%.6g", elements);
-        std::snprintf(apart, sizeof apart, "%.4g", tol);
-        refuse(quillon::TextNo(190167), {rt::Variant("|1"), rt::Variant(bounded), rt::Variant("|2"), rt::Variant(covered),
-                                          rt::Variant("|3"), rt::Variant(apart)});
+        refuse(quillon::TextNo(190167), {rt::Variant("|1"), rt::Variant(MessageNumber(slab, 6)), rt::Variant("|2"),
+                                          rt::Variant(MessageNumber(elements, 6)), rt::Variant("|3"), rt::Variant(MessageNumber(tol))});
     }
     SlabBoundary b;
     b.OutlinePieceCount = d.OutlinePieceCount;  // kept when no loop bounds slab

@@ -23,6 +23,7 @@
 #include "orvelo/model/net_scale.h"
 #include "orvelo/project/data_files.h"
 #include "orvelo/project/net_files.h"
+#include "orvelo/project/open_project.h"
 #include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
 #include "orvelo/project/slab_shape.h"
@@ -111,6 +112,14 @@ bool isNoFolder(std::string path) {
     std::error_code ec;
     const fs::file_status status = fs::status(rt::toNativePath(path), ec);
     return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+// Whether the folder is the root of the file system, however it is spelt
+// ("/", "//", "/tmp/..", a link to the root).
+bool isRootFolder(const std::string& folder) {
+    std::error_code ec;
+    const fs::path path = fs::weakly_canonical(rt::toNativePath(folder), ec);
+    return !ec && path.lexically_normal() == path.root_path();
 }
 
 // Whether two folders are the same folder of the file system.
@@ -535,7 +544,7 @@ void frmWizard::FillStepFields(std::int32_t step) {
     } else if (step == 2 && !parametersTyped_) {
         // What the user typed and has not yet handed over stays.
         const FillingFields filling(fillingFields_);
-        TxtInputData(0).Text(rt::formatSingle(d.MinAngle));
+        TxtInputData(0).Text(shownNumber(d.MinAngle));
         TxtInputData(1).Text(shownNumber(d.MaxElementSize * d.LengthFactor));
         TxtInputData(2).Text(shownNumber(d.MinElementSize * d.LengthFactor));
     }
@@ -738,10 +747,15 @@ bool frmWizard::TakeInputProjectOrReport(const std::string& path) {
         const std::string net = d.DataDir + d.ProjectName + ".PL6";
         if (!rt::findFileCaseInsensitive(net).empty()) {
             // The run writes the beam end forces beside a project with
-            // beams: a folder it may not write to is told before the run.
-            const bool beams = !rt::findFileCaseInsensitive(d.DataDir + d.ProjectName + ".GL1").empty();
-            if (!beams || isWritableFolder(d.DataDir)) return true;
-            RefuseInputPath(text(TextNo(190302), {rt::Variant("|1"), rt::Variant(d.DataDir)}));
+            // beams: a folder it may not write to is told before the run,
+            // naming the member file as the reason.
+            const std::string members = rt::findFileCaseInsensitive(d.DataDir + d.ProjectName + ".GL1");
+            if (members.empty() || isWritableFolder(d.DataDir)) return true;
+            // Named in the letter case of the project file on disk.
+            std::string forces = rt::findFileCaseInsensitive(d.DataDir + d.ProjectName + ".PO1");
+            forces = (forces.empty() ? d.DataDir + d.ProjectName : forces.substr(0, forces.size() - 4)) + ".GH1";
+            RefuseInputPath(text(TextNo(190420), {rt::Variant("|1"), rt::Variant(members), rt::Variant("|2"),
+                                                  rt::Variant(forces), rt::Variant("|3"), rt::Variant(d.DataDir)}));
             return false;
         }
         RefuseInputPath(text(TextNo(190067), {rt::Variant("|1"), rt::Variant(d.ProjectName), rt::Variant("|2"),
@@ -765,12 +779,12 @@ bool frmWizard::TakeInputProjectOrReport(const std::string& path) {
     return false;
 }
 
-void frmWizard::TellOutlineDeparture() {
+bool frmWizard::TellOutlineDeparture() {
     Declar& d = declar();
     const std::string prefix = d.DataDir + d.ProjectName;
     const std::string netPath = rt::findFileCaseInsensitive(prefix + ".PL6");
     const std::string outlinePath = rt::findFileCaseInsensitive(prefix + ".PL8");
-    if (netPath.empty() || outlinePath.empty()) return;
+    if (netPath.empty() || outlinePath.empty()) return true;
     // Told once for these files and the box as it is ticked.
     std::error_code ec;
     const auto stamp = [&](const std::string& path) {
@@ -779,7 +793,6 @@ void frmWizard::TellOutlineDeparture() {
     };
     const std::string told = netPath + "|" + stamp(netPath) + "|" + stamp(outlinePath) + "|" +
                              (d.RecalculateBoundaryFlag ? "1" : "0");
-    if (told == outlineTold_) return;
 
     // The net and outline are read into the project state and it is put
     // back as it was; what cannot be read is the run's to report.
@@ -787,13 +800,23 @@ void frmWizard::TellOutlineDeparture() {
     const drovik::ClsNetSettings keptSettings = NetSettings();
     ProjectNet net;
     double departure = 0.0, tol = 0.0;
+    std::string refusal;
     try {
         std::int16_t failed = 0;
         ProjectReader().ReadNetFile(prefix, net.ElementCount, net.ElementList, net.NodeCount, net.NodeX, net.NodeY,
                                     0, nullptr, failed);
         if (failed == 0 && ReadNetBoundaryFile(prefix)) {
-            tol = NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
-            departure = OutlineDeparture(d, net, tol);
+            // The check the run makes when it opens the project, which
+            // stops it whichever way the box is ticked.
+            d.CurrentDataDir = d.DataDir;
+            d.CurrentProjectName = d.ProjectName;
+            try {
+                CheckNetGeometry(net, d, rt::projectFilePath(d.DataDir, d.ProjectName, "PL6"));
+                tol = NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
+                departure = OutlineDeparture(d, net, tol);
+            } catch (const rt::RuntimeError& error) {
+                refusal = error.description();
+            }
         }
     } catch (const rt::RuntimeError&) {
         CloseDataFile(1);
@@ -801,17 +824,22 @@ void frmWizard::TellOutlineDeparture() {
     }
     d = kept;
     NetSettings() = keptSettings;
+    if (!refusal.empty()) {
+        outlineTold_.clear();
+        RefuseInputPath(text(TextNo(190422), {rt::Variant("|1"), rt::Variant(refusal), rt::Variant("|2"),
+                                              rt::Variant(netPath), rt::Variant("|3"), rt::Variant(outlinePath)}));
+        return false;
+    }
+    if (told == outlineTold_) return true;
     outlineTold_ = told;
-    if (!(departure > tol)) return;
-    char shown[2][32];
-    std::snprintf(shown[0], sizeof shown[0], "%.4g", departure);
-    std::snprintf(shown[1], sizeof shown[1], "%.4g", tol);
+    if (!(departure > tol)) return true;
     const quillon::ClsLanguageText& texts = LanguageTexts();
     forms::screen().MousePointer(forms::vbDefault);
     forms::MsgBox(texts.GetText(TextNo(d.RecalculateBoundaryFlag ? 190363 : 190364),
                                 {rt::Variant("|1"), rt::Variant(outlinePath), rt::Variant("|2"),
-                                 rt::Variant(std::string(shown[0])), rt::Variant("|3"), rt::Variant(std::string(shown[1]))}),
+                                 rt::Variant(MessageNumber(departure)), rt::Variant("|3"), rt::Variant(MessageNumber(tol))}),
                   forms::vbInformation | texts.MessageBoxFlags(), forms::app().Title);
+    return true;
 }
 
 void frmWizard::ProposeOutputProject() {
@@ -849,8 +877,7 @@ void frmWizard::ValidateStep(bool& failed) {
             // The path is taken without blanks around it, as the output name.
             if (TakeInputProjectOrReport(rt::trim(TxtProject->Text()))) {
                 d.RecalculateBoundaryFlag = ChkRecalculateMeshBoundary->Value() == forms::vbChecked;
-                TellOutlineDeparture();
-                failed = false;
+                failed = !TellOutlineDeparture();
             }
             break;
         case 1:
@@ -973,6 +1000,9 @@ void frmWizard::ValidateOutputProject(bool& failed) {
         folderFault = texts.GetText(TextNo(190382));
     } else if (isNoFolder(folder)) {
         folderFault = texts.GetText(TextNo(190383), {rt::Variant("|1"), rt::Variant(typed)});
+    } else if (isRootFolder(folder)) {
+        // The root is no place for the project's files (like an empty box).
+        folderFault = texts.GetText(TextNo(190440), {rt::Variant("|1"), rt::Variant(folder)});
     } else if (!isFolder(folder)) {
         folderFault = texts.GetText(TextNo(190031), {rt::Variant("|1"), rt::Variant(folder)});
     } else if (!canMakeFilesIn(folder)) {

@@ -139,10 +139,13 @@ private:
     // Tells, once for a project, its files and the box as ticked, that the
     // stored slab outline (.PL8) and the border of the analysed net (.PL6)
     // differ by more than the net's coincidence tolerance
-    // (OutlineDeparture), and which of the two the run takes. Nothing of
-    // the program's project state changes; a net or outline that cannot be
-    // read is left to the run to report.
-    void TellOutlineDeparture();
+    // (OutlineDeparture), and which of the two the run takes. A net that
+    // the run's check against its outline (CheckNetGeometry) refuses, with
+    // the recalculation ticked or not, is refused here, every time, with
+    // that check's message: false. Nothing of the program's project state
+    // changes; a net or outline that cannot be read is left to the run to
+    // report.
+    bool TellOutlineDeparture();
     // The output fields filled for the input project just taken.
     void ProposeOutputProject();
     // The output fields proposed for the input path as it is typed.

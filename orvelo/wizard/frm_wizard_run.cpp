@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvex/interface/enums.h"
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/copy_project.h"
 #include "orvelo/project/data_files.h"
@@ -147,9 +148,18 @@ void frmWizard::RunRefinement() {
     std::string closing = texts.GetText(TextNo(190002), question);
     // A net whose smallest angle stayed below what its type keeps, where no
     // angle of the slab's outline, openings or lines (joints, arcs by their
-    // tangents, crossings) forces it: the angle reached is told.
-    const std::string angleNote = SmallestAngleNote(d);
+    // tangents, crossings) forces it, or where the triangulation gave the
+    // net of a lower angle than theta: the angle reached is told, with the
+    // point data held close to another fixed place where they cause it.
+    const std::string angleNote =
+        SmallestAngleNote(d, LastPinnedPlaces().places, d.MeshType == 5 ? RefinedMinAngle() : 0.0f);
     if (!angleNote.empty()) closing = angleNote + "\n" + closing;
+    // Point data whose places lay outside the new slab stand at the nearest node.
+    if (const std::string outside = PinnedOutsideNote(); !outside.empty()) closing = outside + "\n" + closing;
+    // A net that point data held where the size field asked for a coarser
+    // one is told with the count of the nodes that held it.
+    const std::string heldNote = TakeHeldNetNote();
+    if (!heldNote.empty()) closing = heldNote + "\n" + closing;
     if (!lossNote.empty()) closing = lossNote + "\n\n" + closing;
     const std::int16_t answer = forms::MsgBox(closing,
                                               forms::vbYesNo | forms::vbQuestion | texts.MessageBoxFlags(),

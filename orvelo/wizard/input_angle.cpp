@@ -10,6 +10,7 @@
 
 #include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
+#include "platform/runtime/strings.h"
 #include "outside/quillon/language_text.h"
 
 namespace orvelo {
@@ -146,7 +147,10 @@ Piece pieceOf(const OutlinePiece& source) {
 
 }  // namespace
 
-double SmallestInputAngle(const Declar& d) {
+namespace {
+
+// The pieces of the input: outline and opening pieces, then the lines.
+std::vector<Piece> inputPieces(const Declar& d) {
     std::vector<Piece> pieces;
     auto addPieces = [&](const std::vector<OutlinePiece>& source, std::int32_t count) {
         for (std::int32_t i = 1; i <= count && i < static_cast<std::int32_t>(source.size()); ++i)
@@ -166,6 +170,13 @@ double SmallestInputAngle(const Declar& d) {
         line.b = {end.X, end.Y};
         pieces.push_back(line);
     }
+    return pieces;
+}
+
+}  // namespace
+
+double SmallestInputAngle(const Declar& d) {
+    std::vector<Piece> pieces = inputPieces(d);
 
     // Points closer than a millionth of the slab's extent are one point:
     // the input's coordinates are single precision.
@@ -252,22 +263,115 @@ std::pair<double, double> gridNetAngleMissed(const Declar& d) {
 }
 
 constexpr double kAngleSlack = 0.05;  // degrees a net may miss what it keeps by unnoticed
+constexpr double kGradingReach = 4.0;  // how many of its longest sides a triangle may lie from pinned data it owes its angle to
+
+// The distance from x to the piece (an arc along its sweep).
+double distanceTo(const Piece& p, Vec x) {
+    if (p.arc) {
+        const Vec ra = p.a - p.c, rx = x - p.c, rb = p.b - p.c;
+        const auto turn = [&](Vec r) {
+            double angle = std::atan2(cross(ra, r), dot(ra, r));
+            if (!p.ccw) angle = -angle;
+            return angle < 0.0 ? angle + 2.0 * kPi : angle;
+        };
+        const double sweep = length(rb - ra) <= 1e-12 * (1.0 + length(ra)) ? 2.0 * kPi : turn(rb);
+        if (turn(rx) <= sweep) return std::abs(length(rx) - length(ra));
+        return std::min(length(x - p.a), length(x - p.b));
+    }
+    const Vec d = p.b - p.a;
+    const double squared = dot(d, d);
+    const double t = squared > 0.0 ? std::clamp(dot(x - p.a, d) / squared, 0.0, 1.0) : 0.0;
+    return length(x - (p.a + t * d));
+}
+
+// What the smallest angle of the net owes to pinned point data: the place
+// of the data, how far it stands from the nearest other fixed thing of the
+// input, and that thing when it is a point (else a piece of the outline,
+// an opening or a line).
+struct PinnedCause {
+    Vec place;
+    double apart = HUGE_VAL;
+    bool toPoint = false;
+    Vec other;
+};
+
+bool pinnedCause(const Declar& d, const std::vector<PointDataPlace>& pinned, double kept, PinnedCause& cause) {
+    // The triangle of the smallest angle.
+    double smallest = 180.0;
+    Vec corners[3];
+    double longest = 0.0, extent = 0.0;
+    for (std::int32_t e = 1; e <= d.ElementCount; ++e) {
+        const NetElement& element = d.ElementList[static_cast<std::size_t>(e)];
+        if (element.CornerCount != 3) continue;
+        Vec c[3];
+        for (int k = 0; k < 3; ++k) {
+            const auto n = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
+            c[k] = {d.NodeX[n], d.NodeY[n]};
+            extent = std::max({extent, std::abs(c[k].x), std::abs(c[k].y)});
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Vec u = c[(k + 1) % 3] - c[k], v = c[(k + 2) % 3] - c[k];
+            const double angle = std::atan2(std::fabs(cross(u, v)), dot(u, v)) * 180.0 / kPi;
+            if (angle < smallest) {
+                smallest = angle;
+                std::copy(c, c + 3, corners);
+                longest = std::max({length(c[1] - c[0]), length(c[2] - c[1]), length(c[0] - c[2])});
+            }
+        }
+    }
+    if (pinned.empty() || !(longest > 0.0)) return false;
+    const double same = 1e-6 * (1.0 + extent);
+    std::vector<Piece> pieces = inputPieces(d);
+    std::vector<Vec> points;
+    for (const PointDataPlace& place : pinned) points.push_back({place.x, place.y});
+    for (std::int32_t s = 1; s <= d.SinglePointCount && s < static_cast<std::int32_t>(d.SinglePoints.size()); ++s)
+        points.push_back({d.SinglePoints[static_cast<std::size_t>(s)].X, d.SinglePoints[static_cast<std::size_t>(s)].Y});
+    const double reach = longest * std::tan(std::min(kept, 45.0) * kPi / 180.0);
+    bool found = false;
+    for (const PointDataPlace& place : pinned) {
+        const Vec p{place.x, place.y};
+        // The net grades its elements down to such a place over a few of
+        // their sizes: a triangle that far off is still its doing.
+        if (std::min({length(p - corners[0]), length(p - corners[1]), length(p - corners[2])}) > kGradingReach * longest) continue;
+        PinnedCause here;
+        here.place = p;
+        for (const Piece& piece : pieces)
+            if (const double apart = distanceTo(piece, p); apart > same && apart < here.apart) here.apart = apart, here.toPoint = false;
+        for (const Vec& q : points)
+            if (const double apart = length(q - p); apart > same && apart < here.apart)
+                here.apart = apart, here.toPoint = true, here.other = q;
+        if (here.apart <= reach && (!found || here.apart < cause.apart)) cause = here, found = true;
+    }
+    return found;
+}
 
 }  // namespace
 
-std::string SmallestAngleNote(const Declar& d) {
+std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned, float refinedTo) {
     const bool triangulated = d.MeshType == 5;
     if (!triangulated && !(d.MeshType >= 0 && d.MeshType <= 4)) return "";
+    const bool refinedLower = triangulated && refinedTo > 0.0f && refinedTo < d.MinAngle;
     // (A grid-based net is judged where each triangle lies: a narrow bay
     // excuses its own cells only.)
     const auto [reached, kept] = triangulated ? std::pair<double, double>{SmallestNetAngle(d), d.MinAngle} : gridNetAngleMissed(d);
-    const double forced = SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
+    const double forced = refinedLower ? HUGE_VAL : SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
     if (!(reached < kept - kAngleSlack && reached < forced - kAngleSlack)) return "";
-    char shown[2][32];
-    std::snprintf(shown[0], sizeof shown[0], "%.1f", reached);
-    std::snprintf(shown[1], sizeof shown[1], "%g", triangulated ? static_cast<double>(d.MinAngle) : std::round(kept * 10.0) / 10.0);
+    if (refinedLower)
+        return LanguageTexts().GetText(quillon::TextNo(190520),
+                                       {rt::Variant("|1"), rt::Variant(MessageDecimals(reached, 1)),
+                                        rt::Variant("|2"), rt::Variant(MessageNumber(static_cast<double>(d.MinAngle), 6)),
+                                        rt::Variant("|3"), rt::Variant(MessageNumber(static_cast<double>(refinedTo), 6))});
+    if (PinnedCause cause; pinnedCause(d, pinned, kept, cause)) {
+        std::vector<rt::Variant> pairs = {rt::Variant("|1"), rt::Variant(MessageDecimals(reached, 1)),
+                                          rt::Variant("|2"), rt::Variant(MessageNumber(std::round(kept * 10.0) / 10.0, 6)),
+                                          rt::Variant("|3"), rt::Variant(MessagePlace(cause.place.x, cause.place.y, 6)),
+                                          rt::Variant("|4"), rt::Variant(rt::trim(MessageNumber(cause.apart, 3) + " " + d.LengthUnit))};
+        if (cause.toPoint) pairs.insert(pairs.end(), {rt::Variant("|5"), rt::Variant(MessagePlace(cause.other.x, cause.other.y, 6))});
+        return LanguageTexts().GetText(quillon::TextNo(cause.toPoint ? 190425 : 190424), pairs);
+    }
+    const std::string floor = MessageNumber(triangulated ? static_cast<double>(d.MinAngle) : std::round(kept * 10.0) / 10.0, 6);
     return LanguageTexts().GetText(quillon::TextNo(triangulated ? 190303 : 190304),
-                                   {rt::Variant("|1"), rt::Variant(std::string(shown[0])), rt::Variant("|2"), rt::Variant(std::string(shown[1]))});
+                                   {rt::Variant("|1"), rt::Variant(MessageDecimals(reached, 1)), rt::Variant("|2"), rt::Variant(floor)});
 }
 
 }  // namespace orvelo

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "orvelo/project/point_data.h"
 
 namespace orvelo {
 
@@ -33,7 +36,19 @@ double SmallestNetAngle(const Declar& d);
 //   text 190304.
 // Either is lowered to what the input forces (SmallestInputAngle, halved for
 // a grid-based net), and missed by less than 0.05 degrees unnoticed. Other
-// types get no note.
-std::string SmallestAngleNote(const Declar& d);
+// types get no note. Where the triangle of the smallest angle lies at a
+// place of point data the net was handed as a fixed point (pinned: within
+// the triangle's longest side L of a corner) that stands closer than
+// L tan(what the type keeps) to the slab outline, an opening, a line,
+// another such place or a single point, the note names that place, the
+// distance and what it stands close to instead (texts 190424, 190425):
+// the net must keep a node at both, so its elements between them cannot be
+// wider.
+// refinedTo: the angle a triangulated net was refined to (RefinedMinAngle of
+// the generation; 0 when not known). Below theta, the generation gave the
+// best net of a lower angle instead of the one refined to theta: a net that
+// stays below theta is then told with both angles and the one it was
+// refined to (text 190520), whatever the input forces.
+std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned = {}, float refinedTo = 0.0f);
 
 }  // namespace orvelo

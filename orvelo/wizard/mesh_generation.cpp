@@ -1,7 +1,9 @@
 #include "orvelo/wizard/mesh_generation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "halvex/interface/enums.h"
@@ -13,9 +15,12 @@
 #include "orvelo/delaunay/smooth_mesh.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
+#include "orvelo/project/data_file_io.h"
 #include "orvelo/project/data_files.h"
+#include "orvelo/project/output_folder.h"
 #include "orvelo/project/point_data.h"
 #include "orvelo/project/services.h"
+#include "orvelo/project/transfer.h"
 #include "orvelo/wizard/operation_runner.h"
 #include "orvelo/wizard/pinned_points.h"
 #include "outside/quillon/language_text.h"
@@ -23,6 +28,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/types.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/numbertext.h"
 #include "platform/runtime/paths.h"
 
 namespace orvelo {
@@ -88,7 +94,167 @@ void copyOldNet(std::int16_t nodeCount, const std::vector<float>& nodeX, const s
     old.OldElementList = firstEntries(elementList, elementCount);
 }
 
+PinnedPlaces& pinnedPlaces() {
+    static PinnedPlaces pinned;
+    return pinned;
+}
+
+std::string& heldNetNote() {
+    static std::string note;
+    return note;
+}
+
+// The least net through the fixed points of the run, and the text that
+// names them.
+DenseData& denseData() {
+    static DenseData dense;
+    return dense;
+}
+
+std::string denseDataText(std::int32_t textNo) {
+    const DenseData& dense = denseData();
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    return texts.GetText(
+        rt::Variant(quillon::TextNo(textNo)),
+        {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(dense.nodes)), rt::Variant("|2"), rt::Variant(dense.fileNodes),
+         rt::Variant("|3"), rt::Variant(texts.GetText(rt::Variant(TransferKindTextNo(dense.kind)))), rt::Variant("|4"),
+         rt::Variant(ShownFilePath(CurrentProjectFile(dense.extension), true)), rt::Variant("|5"),
+         rt::Variant(static_cast<std::int32_t>(std::min<std::int64_t>(dense.elements, 2147483647)))});
+}
+
+// Per line of the meshers, the member it was handed for (0: a line of the
+// outline file).
+std::vector<std::int16_t>& memberOfLine() {
+    static std::vector<std::int16_t> owners;
+    return owners;
+}
+
+// A generator's refusal of one of the lines a member was handed as names
+// the member, its file and the place instead (error 5, as the generator's).
+void rethrowNamingMember(const rt::RuntimeError& error) {
+    if (error.number() != 5) return;
+    const std::string named = MemberNamedRefusal(error.description(), memberOfLine(), ShownFilePath(CurrentProjectFile("GL1"), true));
+    if (!named.empty()) throw rt::RuntimeError(5, named);
+}
+
+// Operation 0 itself (GenerateMeshByType). An outline taken as it stands
+// is checked before any net is made (the check sets the unit factor from
+// the slab).
+void generateByType() {
+    const Declar& d = declar();
+    if (!d.RecalculateBoundaryFlag) CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
+    if (d.MeshType != 5) {
+        // A grid-based net, made to follow the size field. A stopped
+        // generation is not refined: its net is never taken. A net past
+        // the limit where the fixed points alone, joined by triangles off
+        // the grid, would pass it is told as their doing.
+        try {
+            GenerateGridBasedMesh();
+            if (!runStopped()) RefineMeshAdaptively();
+        } catch (const rt::RuntimeError& error) {
+            if (error.number() != 6 || !denseData().beyond) throw;
+            throw rt::RuntimeError(6, denseDataText(190405));
+        }
+        return;
+    }
+    // A triangulation, then the smoothing (25 passes) and the boundary front
+    // points as asked. Both set the run state to 0 when they start, so they
+    // follow only a generation that did not stop the run: a stopped
+    // generation's net is never taken.
+    GenerateDelaunayMesh();
+    RunTriangulationFollowUps();
+}
+
+void showMemberRefusal(const MemberRefusal& refusal) {
+    forms::screen().MousePointer(forms::vbDefault);
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    forms::MsgBox(texts.GetText(rt::Variant(refusal.text),
+                                {rt::Variant("|1"), rt::Variant(static_cast<std::int32_t>(refusal.member)),
+                                 rt::Variant("|2"), rt::Variant(ShownFilePath(CurrentProjectFile("GL1"), true)),
+                                 rt::Variant("|3"), rt::Variant(rt::formatSingle(static_cast<float>(refusal.x))),
+                                 rt::Variant("|4"), rt::Variant(rt::formatSingle(static_cast<float>(refusal.y)))}),
+                  forms::vbExclamation | texts.MessageBoxFlags());
+}
+
+// The members become lines of the meshers, and point data that alone need
+// more than a triangulated net may hold stop its run (a grid-based run is
+// told so if it passes the limit: GenerateMeshByType); false when the run
+// stops (the user told why).
+bool handDataOn(const std::vector<PointDataPlace>& places, const std::vector<MemberLine>& members, bool triangles) {
+    const MemberRefusal refusal = AddMemberLines(members, &memberOfLine());
+    if (refusal.member != 0) {
+        showMemberRefusal(refusal);
+        return false;
+    }
+    denseData() = DataBeyondNetLimit(places);
+    if (!triangles || !denseData().beyond) return true;
+    forms::screen().MousePointer(forms::vbDefault);
+    forms::MsgBox(denseDataText(190403), forms::vbExclamation | LanguageTexts().MessageBoxFlags());
+    return false;
+}
+
+// About how many elements the size field asks for over the old net: each
+// old element's area over that of an element at the mean target size of
+// its corners (within the smallest and largest element size).
+double elementsAskedFor(bool triangles) {
+    const Declar& d = declar();
+    const BasOrvelo& old = basOrvelo();
+    double asked = 0.0;
+    for (std::size_t e = 1; e <= static_cast<std::size_t>(std::max<std::int16_t>(old.OldElementCount, 0)) &&
+                            e < old.OldElementList.size();
+         ++e) {
+        const NetElement& element = old.OldElementList[e];
+        double area = 0.0, size = 0.0;
+        int corners = 0;
+        for (int k = 1; k <= element.CornerCount && k <= 4; ++k) {
+            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k)]);
+            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k == element.CornerCount ? 1 : k + 1)]);
+            if (a < 1 || a >= old.OldNodeX.size() || b < 1 || b >= old.OldNodeX.size() || a >= old.OldNodeY.size() ||
+                b >= old.OldNodeY.size())
+                return 0.0;
+            area += double(old.OldNodeX[a]) * old.OldNodeY[b] - double(old.OldNodeX[b]) * old.OldNodeY[a];
+            if (a < d.NodeTargetSize.size()) size += d.NodeTargetSize[a], ++corners;
+        }
+        if (corners == 0) return 0.0;
+        size /= corners;
+        if (d.MaxElementSize > 0.0f) size = std::min(size, double(d.MaxElementSize));
+        if (d.MinElementSize > 0.0f) size = std::max(size, double(d.MinElementSize));
+        if (!(size > 0.0)) return 0.0;
+        asked += std::fabs(area) / 2.0 / (triangles ? 0.433 * size * size : size * size);
+    }
+    return asked;
+}
+
+// Where most nodes of the new net are old nodes that point data fix and
+// the net is much finer than the size field asks for, the data held it.
+void noteHeldNet(const std::vector<PointDataPlace>& places) {
+    const BasDelaunay& m = basDelaunay();
+    const std::int32_t held = HeldNodeCount(places);
+    if (2 * held <= m.MeshNodeCount) return;
+    const double asked = elementsAskedFor(declar().MeshType == 5);
+    if (!(asked > 0.0) || m.MeshElementCount <= 1.5 * asked) return;
+    const quillon::ClsLanguageText& texts = LanguageTexts();
+    heldNetNote() = texts.GetText(rt::Variant(quillon::TextNo(190404)),
+                                  {rt::Variant("|1"), rt::Variant(held), rt::Variant("|2"),
+                                   rt::Variant(static_cast<std::int32_t>(m.MeshNodeCount)), rt::Variant("|3"),
+                                   rt::Variant(static_cast<std::int32_t>(m.MeshElementCount)), rt::Variant("|4"),
+                                   rt::Variant(static_cast<std::int32_t>(std::lround(asked)))});
+}
+
 }  // namespace
+
+const PinnedPlaces& LastPinnedPlaces() { return pinnedPlaces(); }
+
+std::string PinnedOutsideNote() {
+    if (pinnedPlaces().outside <= 0) return "";
+    return LanguageTexts().GetText(quillon::TextNo(190423), {rt::Variant("|1"), rt::Variant(pinnedPlaces().outside)});
+}
+
+std::string TakeHeldNetNote() {
+    std::string note = std::move(heldNetNote());
+    heldNetNote().clear();
+    return note;
+}
 
 std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<OutlinePiece>& OutlinePieces,
                            std::int16_t& NodeCount, std::vector<float>& NodeX, std::vector<float>& NodeY,
@@ -104,6 +270,7 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
     if (runStopped()) return 0;
     Declar& d = declar();
     BasDelaunay& m = basDelaunay();
+    pinnedPlaces() = {};
     try {
         d.NumberFormat = std::move(NumberFormat);
         d.LengthUnit = std::move(LengthUnit);
@@ -157,17 +324,39 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         m.MeshPoints = firstEntries(SinglePoints, pointCount);
         m.MeshPointCount = pointCount;
         // Every old node that carries point data is a fixed point too, so
-        // its data keep their places (the outline file stays as it is).
+        // its data keep their places, and every line member a line, so
+        // that element sides follow it (the outline file stays as it is).
+        std::vector<PointDataPlace> places;
+        std::vector<MemberLine> members;
+        heldNetNote().clear();
+        // (What this run hands on for its operation 0 only.)
+        denseData() = DenseData{};
+        memberOfLine().clear();
         if (d.SourceNetLoaded) {
-            std::vector<PointDataPlace> places;
-            if (!ReadPointDataPlaces(d.SourceNet, places)) {
+            if (!ReadPointDataPlaces(d.SourceNet, places, &members)) {
                 stopRun();
                 return 0;
             }
-            AddPinnedPoints(places);
+            pinnedPlaces().outside = AddPinnedPoints(places);
+            pinnedPlaces().places = places;
+            if (!handDataOn(places, members, d.MeshType == 5)) {
+                stopRun();
+                return 0;
+            }
         }
 
         RunWaitOperation(OpGenerateMesh);
+        denseData() = DenseData{};
+        memberOfLine().clear();
+        if (!runStopped() && m.MeshElementCount > 0 && m.MeshNodeCount > 0) {
+            const MemberRefusal unfollowed = UnfollowedMember(members);
+            if (unfollowed.member != 0) {
+                showMemberRefusal(unfollowed);
+                stopRun();
+            } else {
+                noteHeldNet(places);
+            }
+        }
 
         // Only a net generated whole replaces the project's net: a failed or
         // stopped generation, or one that made no element, leaves the old
@@ -196,6 +385,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answers is a fault of a test
     } catch (const std::exception&) {
+        denseData() = DenseData{};
+        memberOfLine().clear();
         HandleError();
         stopRun();
         operationRunner().CurrentOperation.reset();
@@ -239,7 +430,7 @@ void FindSingularPoints() {
     drovik::ClsWaitWindow* window = OperationWaitWindow();
     try {
         if (window) {
-            window->StatusText("Determining singular points");
+            window->StatusText(LanguageTexts().GetText(rt::Variant(quillon::TextNo(190435))));
             window->ProgressMax(d.OldNodeCount);
         }
         for (std::int32_t n = 1; n <= d.OldNodeCount; ++n) {
@@ -254,23 +445,12 @@ void FindSingularPoints() {
 }
 
 void GenerateMeshByType() {
-    const Declar& d = declar();
-    // An outline taken as it stands is checked before any net is made (the
-    // check sets the unit factor from the slab).
-    if (!d.RecalculateBoundaryFlag) CheckSlabDescription(rt::projectFilePath(d.CurrentDataDir, d.CurrentProjectName, "PL8"));
-    if (d.MeshType != 5) {
-        // A grid-based net, made to follow the size field. A stopped
-        // generation is not refined: its net is never taken.
-        GenerateGridBasedMesh();
-        if (!runStopped()) RefineMeshAdaptively();
-        return;
+    try {
+        generateByType();
+    } catch (const rt::RuntimeError& error) {
+        rethrowNamingMember(error);
+        throw;
     }
-    // A triangulation, then the smoothing (25 passes) and the boundary front
-    // points as asked. Both set the run state to 0 when they start, so they
-    // follow only a generation that did not stop the run: a stopped
-    // generation's net is never taken.
-    GenerateDelaunayMesh();
-    RunTriangulationFollowUps();
 }
 
 void RunTriangulationFollowUps() {

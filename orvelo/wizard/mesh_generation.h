@@ -18,6 +18,7 @@
 
 #include "halvex/interface/enums.h"
 #include "orvelo/model/net.h"
+#include "orvelo/project/point_data.h"
 
 namespace orvelo {
 
@@ -27,9 +28,16 @@ namespace orvelo {
 // the way out; the grid goes to the meshers and back. The meshers' single
 // points are SinglePoints followed by the places of the input project's
 // point data on its net (declar().SourceNet, when opening read it;
-// point_data.h, AddPinnedPoints): the new net keeps a node at each. A
-// point-data file that cannot be read (told by its reader) sets the run
-// state to 3 before anything is generated; SinglePoints stays as it was.
+// point_data.h, AddPinnedPoints): the new net keeps a node at each. The
+// line members of the input project become internal lines of the meshers
+// after LineStart/LineEnd (AddMemberLines; LineStart and LineEnd stay as
+// they were). A point-data file that cannot be read (told by its reader), a
+// member the meshers cannot follow (told by name, file and place) and
+// fixed points that alone need more than a net may hold (told with their
+// kind and file) set the run state to 3 before anything is generated; so
+// does a generated net that does not follow every member over its whole
+// length (UnfollowedMember, told likewise), and the project keeps its net.
+// Where the fixed points held the new net, TakeHeldNetNote gives the note.
 //
 // Returns 0 at once, changing nothing, when the run state is 3. The project's
 // net is replaced only by a net that was generated whole: when operation 0
@@ -51,6 +59,25 @@ std::int16_t GenerateFENet(std::int16_t& OutlinePieceCount, std::vector<OutlineP
                            std::vector<halvex::SinglePoint>& LineEnd, std::int16_t& SinglePointCount,
                            std::vector<halvex::SinglePoint>& SinglePoints, std::string LengthUnit,
                            double LengthFactor, std::string NumberFormat);
+
+// The places of point data the last GenerateFENet handed the generators as
+// fixed points, and how many of them AddPinnedPoints left out for lying
+// outside the slab (their data then stand at the nearest node): the closing
+// message tells both (PinnedOutsideNote, SmallestAngleNote). Empty before a
+// generation and after one without a source net.
+struct PinnedPlaces {
+    std::vector<PointDataPlace> places;
+    std::int32_t outside = 0;
+};
+const PinnedPlaces& LastPinnedPlaces();
+// The closing message's line for the places left out (text 190423), "" when
+// none was.
+std::string PinnedOutsideNote();
+// The closing note of the last GenerateFENet where point data held its
+// net (more than half of the new nodes stand where point data fix old
+// nodes, and the net has over 1.5 times the elements the size field asks
+// for over the old net), emptied; empty when they did not.
+std::string TakeHeldNetNote();
 
 // Moves the meshers' net (MeshNodeCount, MeshNodeX, MeshNodeY,
 // MeshElementCount, MeshElementList) into the given arrays and empties the

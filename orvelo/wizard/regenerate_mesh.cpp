@@ -18,7 +18,6 @@
 #include "orvelo/wizard/mesh_generation.h"
 #include "outside/quillon/language_text.h"
 #include "platform/runtime/errors.h"
-#include "platform/runtime/numbertext.h"
 
 namespace orvelo {
 
@@ -29,11 +28,7 @@ constexpr std::int16_t kAnnulus = 5;
 
 bool isPolarType(std::int16_t type) { return type >= 6 && type <= 8; }
 
-std::string valueText(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0.0f ? "infinity" : "-infinity";
-    return rt::formatSingle(value);
-}
+rt::Variant valueText(float value) { return rt::Variant(MessageNumber(value, 7)); }
 
 bool positive(float value) { return value > 0.0f && std::isfinite(value); }
 
@@ -46,23 +41,25 @@ bool fieldCoversProjectNet(const Declar& d) {
            d.ElementList.size() > static_cast<std::size_t>(d.ElementCount);
 }
 
+// A slab whose sizes no net can be made for: error 5 with text textNo.
+[[noreturn]] void refuseSlab(std::int32_t textNo, std::vector<rt::Variant> pairs) {
+    rt::raise(5, LanguageTexts().GetText(rt::Variant(textNo), pairs));
+}
+
 void checkSlabInput(const Declar& d) {
     if (isPolarType(d.MeshType)) {
         CheckPolarInput(d.SlabShape, d.SlabLength, d.SlabWidth, d.PolarDivisionCount, d.MeshType);
     } else if (d.SlabShape == kCircle || d.SlabShape == kAnnulus) {
-        if (!positive(d.SlabLength))
-            rt::raise(5, "The outer diameter of a circular or annular slab must be above 0, not " +
-                             valueText(d.SlabLength) + ".");
+        if (!positive(d.SlabLength)) refuseSlab(quillon::TextNo(190431), {rt::Variant("|1"), valueText(d.SlabLength)});
         if (d.SlabShape == kAnnulus && !(d.SlabWidth > 0.0f && d.SlabWidth < d.SlabLength))
-            rt::raise(5, "The inner diameter of an annular slab must lie between 0 and the outer diameter " +
-                             valueText(d.SlabLength) + ", not " + valueText(d.SlabWidth) + ".");
+            refuseSlab(quillon::TextNo(190432),
+                       {rt::Variant("|1"), valueText(d.SlabLength), rt::Variant("|2"), valueText(d.SlabWidth)});
     } else if (!positive(d.SlabLength) || !positive(d.SlabWidth)) {
-        rt::raise(5, "Both sides of a rectangular slab must be above 0, not " + valueText(d.SlabLength) + " by " +
-                         valueText(d.SlabWidth) + ".");
+        refuseSlab(quillon::TextNo(190433),
+                   {rt::Variant("|1"), valueText(d.SlabLength), rt::Variant("|2"), valueText(d.SlabWidth)});
     }
     if (d.MeshType == 5 && !fieldCoversProjectNet(d) && !positive(d.MaxElementSize))
-        rt::raise(5, "Without a size field the target element size must be above 0, not " +
-                         valueText(d.MaxElementSize) + ".");
+        refuseSlab(quillon::TextNo(190434), {rt::Variant("|1"), valueText(d.MaxElementSize)});
 }
 
 // The project net becomes the old net the size field belongs to.

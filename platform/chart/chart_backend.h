@@ -6,7 +6,8 @@
 // see what was asked.
 //
 // Rows and columns are 1-based, as on the sheet. A failure of the writer is
-// thrown as chart::WriterError with the writer's own text.
+// thrown as chart::WriterError with the writer's own text and, for a file
+// the system refused, its errno value.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,14 @@ namespace chart {
 
 class WriterError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit WriterError(const std::string& text, int errnoValue = 0)
+        : std::runtime_error(text), errno_(errnoValue) {}
+    // The system's errno value when the file could not be made or written
+    // (a full disk, a read-only file system); 0 for a fault of the writer.
+    int errnoValue() const noexcept { return errno_; }
+
+private:
+    int errno_;
 };
 
 struct Font {

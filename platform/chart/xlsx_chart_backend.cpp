@@ -2,8 +2,11 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/runtime/write_faults.h"
 
 static_assert(LXW_VERSION_ID >= 114, "the chart export needs libxlsxwriter 1.1.4 or later");
 
@@ -176,16 +179,26 @@ void XlsxChartBackend::save()
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;  // closing frees it, whatever the outcome
     std::error_code ignored;
+    // A write the tests make fail as the system would.
+    if (const int fault = rt::injectedWriteFault(partPath_)) {
+        lxw_workbook_free(workbook);
+        throw WriterError(std::generic_category().message(fault), fault);
+    }
+    errno = 0;
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
+        // What the system said when the file could not be made or written.
+        const bool fileError = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+                               error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_CLOSE;
+        const int why = fileError ? errno : 0;
         std::filesystem::remove(partPath_, ignored);
-        fail(error);
+        throw WriterError(lxw_strerror(error), why);
     }
     std::error_code renameError;
     std::filesystem::rename(partPath_, path_, renameError);
     if (renameError) {
         std::filesystem::remove(partPath_, ignored);
-        throw WriterError(renameError.message());
+        throw WriterError(renameError.message(), renameError.value());
     }
 }
 

@@ -549,15 +549,15 @@ bool removeAll(Entries& entries, const std::u16string& whole) {
 }
 
 // The error of a name that is no regular file (a pipe, a device).
-constexpr int kNotRegularFile = -1;
+constexpr int kNotRegularFile = SettingsFileError::kNotRegularFile;
 
 std::string reason(int error) {
     return error == kNotRegularFile ? std::string("not a regular file") : std::generic_category().message(error);
 }
 
 [[noreturn]] void raiseFileError(const std::string& path, const char* what, int error) {
-    rt::raise(75, "Path/File access error: the settings file " + path + " cannot be " + what + " (" + reason(error) +
-                      ")");
+    throw SettingsFileError(path, error, "Path/File access error: the settings file " + path + " cannot be " + what +
+                                             " (" + reason(error) + ")");
 }
 
 // The file's bytes; nullopt when there is no such file. Any other failure
@@ -660,8 +660,9 @@ void IniSettingsStore::save(std::string_view app, std::string_view section, std:
     std::error_code folderError;
     std::filesystem::create_directories(folder_, folderError);
     if (folderError) {
-        rt::raise(75, "Path/File access error: the settings folder " + folder_ + " cannot be made (" +
-                          folderError.message() + ")");
+        throw SettingsFileError(folder_, folderError.value(),
+                                "Path/File access error: the settings folder " + folder_ + " cannot be made (" +
+                                    folderError.message() + ")");
     }
     const std::string path = fileOf(app);
     Entries entries = entriesToChange(path).value_or(Entries());

@@ -13,7 +13,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/errors.h"
+
 namespace forms {
+
+// A settings file or folder that could not be read or written: run-time
+// error 75 naming it and the system's reason in English. `path()` and
+// `errnoValue()` (kNotRegularFile for a pipe or device of the file's name)
+// let a caller say it in the user's language.
+class SettingsFileError : public rt::RuntimeError {
+public:
+    static constexpr int kNotRegularFile = -1;
+    SettingsFileError(std::string path, int errnoValue, std::string description)
+        : rt::RuntimeError(75, std::move(description)), path_(std::move(path)), errno_(errnoValue) {}
+    const std::string& path() const noexcept { return path_; }
+    int errnoValue() const noexcept { return errno_; }
+
+private:
+    std::string path_;
+    int errno_;
+};
 
 class SettingsStore {
 public:

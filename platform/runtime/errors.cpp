@@ -6,8 +6,9 @@
 
 namespace rt {
 
-RuntimeError::RuntimeError(int number, std::string description)
+RuntimeError::RuntimeError(int number, std::string description, int systemErrno)
     : number_(number),
+      systemErrno_(systemErrno),
       description_(std::move(description)),
       what_("Run-time error " + std::to_string(number) + ": " + description_) {}
 

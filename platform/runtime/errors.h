@@ -15,7 +15,7 @@ namespace rt {
 
 class RuntimeError : public std::exception {
 public:
-    RuntimeError(int number, std::string description);
+    RuntimeError(int number, std::string description, int systemErrno = 0);
 
     // The run-time error number (53 "File not found", 62 "Input past end of
     // file", 6 "Overflow", ...).
@@ -28,8 +28,14 @@ public:
     // "Run-time error <number>: <description>", for logs and test output.
     const char* what() const noexcept override { return what_.c_str(); }
 
+    // The errno value of the failed file call the error stands for (EROFS
+    // behind a 70, EIO behind a 75, ...), so that a message can say why in
+    // the user's language; 0 when the error comes from no system call.
+    int systemErrno() const noexcept { return systemErrno_; }
+
 private:
     int number_;
+    int systemErrno_;
     std::string description_;
     std::string what_;
 };

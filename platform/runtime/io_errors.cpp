@@ -7,24 +7,33 @@
 
 namespace rt::detail {
 
+namespace {
+
+// The error keeps the errno value, which says more than the number.
+[[noreturn]] void raiseFor(int number, int errnoValue) {
+    throw RuntimeError(number, errorDescription(number), errnoValue);
+}
+
+}  // namespace
+
 void raiseOpenError(int errnoValue, const std::string& path) {
     switch (errnoValue) {
     case ENOENT: {
         const std::string folder = directoryOf(path);
-        raise(folder.empty() || directoryExists(folder) ? 53 : 76);
+        raiseFor(folder.empty() || directoryExists(folder) ? 53 : 76, errnoValue);
     }
-    case ENOTDIR: raise(76);
+    case ENOTDIR: raiseFor(76, errnoValue);
     case EACCES:
     case EPERM:
-    case EROFS: raise(70);
+    case EROFS: raiseFor(70, errnoValue);
     case ENOSPC:
-    case EDQUOT: raise(61);
-    default: raise(75);
+    case EDQUOT: raiseFor(61, errnoValue);
+    default: raiseFor(75, errnoValue);
     }
 }
 
 void raiseWriteError(int errnoValue) {
-    raise(errnoValue == ENOSPC || errnoValue == EDQUOT ? 61 : 57);
+    raiseFor(errnoValue == ENOSPC || errnoValue == EDQUOT ? 61 : 57, errnoValue);
 }
 
 }  // namespace rt::detail

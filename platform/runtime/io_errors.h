@@ -1,4 +1,5 @@
 // Internal to the run-time layer: run-time errors for failed file calls.
+// Each carries the errno value it stands for (RuntimeError::systemErrno).
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,9 +101,10 @@ int main(int argc, char** argv)
     std::vector<halvex::RecentMnuData> menu(5), shortMenu(2);
     Docks docks;
     Window window;
-    rt::VArray legends, lineTypes, headings, cells, odd;
+    rt::VArray legends, lineTypes, headings, cells, odd, single;
     legends.redim(1, 1), lineTypes.redim(1, 1), headings.redim(1, 1, 1, 2), cells.redim(1, 1, 1, 2), odd.redim(1, 3);
     odd.at(1) = "|1", odd.at(2) = "a", odd.at(3) = "|2";
+    single.redim(0, 0), single.at(0) = "|1";
     const std::string help = valmor.GetHelpFileName();
     const auto readFont = [&](std::vector<bool>& strike) {
         settings.ReadFontSetting(faces, sizes, escapements, weights, italic, underline, strike, fontColors);
@@ -110,15 +112,16 @@ int main(int argc, char** argv)
 
     const std::vector<Call> calls = {
         // SettingClass (in this order): a program kind outside MirvaPrograms
-        // (refused reads give the defaults), unequal arrays, values the
-        // settings files cannot hold, MirvaProg not set.
+        // (refused reads leave every family's arrays alone), unequal arrays,
+        // values the settings files cannot hold, MirvaProg not set.
         {false, "SettingClass.ReadLineSetting", "MirvaProg", [&] { valmor.MirvaProg(42); settings.ReadLineSetting(colors, colors, widths); }},
         {false, "SettingClass.ReadPaintSetting", "MirvaProg", [&] { settings.ReadPaintSetting(colors); }},
         {false, "SettingClass.ReadOrdinateSetting", "MirvaProg", [&] { settings.ReadOrdinateSetting(ordinates); }},
         {false, "SettingClass.ReadFontSetting", "MirvaProg", [&] { readFont(italic); }},
         {false, "SettingClass.ReadDisplayVal", "MirvaProg", [&] { settings.ReadDisplayVal(flags); }},
         {false, "SettingClass.ShowDisplayVal", "MirvaProg", [&] {
-             if (!flags[1] || !flags[3] || colors[3] != 1 || widths[3] != 0.5f) fail("a refused Read gave no defaults");
+             if (flags[1] || flags[3] || colors[3] != 9 || widths[3] != 9.0f || ordinates[3] != 1.0f || faces[1] != "Serif")
+                 fail("a Read refused for its program kind changed the host's arrays");
              settings.ShowDisplayVal(flags);
          }},
         {false, "SettingClass.ReadLineSetting", "Style_Line", [&] { valmor.MirvaProg(2); settings.ReadLineSetting(colors, styles, widths); }},
@@ -154,6 +157,8 @@ int main(int argc, char** argv)
         {true, "GCommonDialog.SavePageMargine", "TopMargin", [&] { halvex::GCommonDialog().SavePageMargine("BadValues", 1, 1, 1, 1, nan, 1, 1, 1); }},
         {true, "ClsValmor.SavePrivateSetting", "VarSetting", [&] { valmor.SavePrivateSetting("BadValues", "S", "K", rt::Variant(nan)); }},
         {true, "ClsValmor.SavePrivateSetting", "AppName", [&] { valmor.SavePrivateSetting("", "S", "K", rt::Variant(1)); }},
+        {true, "ClsValmor.SavePrivateSetting", "AppName", [&] { valmor.SavePrivateSetting("..", "S", "K", rt::Variant(1)); }},
+        {true, "GCommonDialog.SavePageMargine", "LeftMargin", [&] { halvex::GCommonDialog().SavePageMargine("BadValues", 1e30f, 1, 1, 1, 1, 1, 1, 1); }},
         {false, "ClsShowDialog.SetFontData", "StrFontFaceNameNew", [&] { dialogs.SetFontData("", 99999, -5, false, false, false, 0); }},
         {false, "ClsShowDialog.SetFontData", "LngFontEscapementNew", [&] { dialogs.SetFontData("Serif", 99999, 400, false, false, false, 0); }},
         {false, "ClsShowDialog.ShowColorDialog", "", [&] { dialogs.ShowColorDialog(0, colour); }},
@@ -161,6 +166,8 @@ int main(int argc, char** argv)
         {true, "ClsValmor.GetHelpFileName", "StrHelpProgram", [&] { valmor.GetHelpFileName("../../etc"); }},
         {true, "InstanGraphic.GetShortPathName", "strLongPath", [&] { halvex::InstanGraphic().GetShortPathName(""); }},
         {true, "ClsValmor.ResolveString", "varReplacements", [&] { valmor.ResolveString("|1 |2", odd); }},
+        {true, "ClsValmor.ResolveString", "varReplacements", [&] { valmor.ResolveString("a |1", single); }},
+        {true, "InstanGraphic.GetShortPathName", "/no/such/folder/plan.wmf", [&] { halvex::InstanGraphic().GetShortPathName("/no/such/folder/plan.wmf"); }},
     };
     for (const Call& c : calls) {
         std::string text = "<nothing>";
@@ -181,6 +188,7 @@ int main(int argc, char** argv)
     if (std::isnan(geo.FontHeight()) || geo.FontWeight() == -5) fail("ClsGeoGraphic: a refused value was kept");
     if (forms::settings().get("BadValues", "Recent Files", "File1", "<none>") != "<none>") fail("an empty recent file was written");
     if (forms::settings().get("BadValues", "Page Margine", "MinLeft", "<none>") != "<none>") fail("margins half written");
+    if (std::filesystem::exists(forms::userSettingsFolder() + "/...ini")) fail("a settings file ...ini was made");
     if (valmor.AppHelpFile() != help) fail("GetHelpFileName changed the help folder");
 
     // The shipped company header is read without a word.

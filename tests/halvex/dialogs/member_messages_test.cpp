@@ -11,6 +11,7 @@
 #include "halvex/dialogs/c_common_dialog.h"
 #include "halvex/dialogs/cls_show_dialog.h"
 #include "halvex/dialogs/g_common_dialog.h"
+#include "halvex/dialogs/instan_graphic.h"
 #include "halvex/services/cls_valmor.h"
 #include "halvex/settings/cls_draw_chart.h"
 #include "halvex/settings/cls_geo_graphic.h"
@@ -73,6 +74,7 @@ TEST_F(MemberMessagesTest, EveryMessageOfAMemberCalledOutOfRangeNamesTheMember)
         {"ClsShowDialog.GetPaperSize", [&] { facade.GetPaperSize(0, none, size, size); }},
         {"ClsShowDialog.ShowSaveFile", [&] { facade.ShowSaveFile(0, file, folder(), dir, name, none); }},
         {"ClsShowDialog.SeparateFileAndDir", [&] { facade.SeparateFileAndDir(std::string(40000, 'a'), dir, name); }},
+        {"InstanGraphic.GetShortPathName", [&] { InstanGraphic().GetShortPathName(folder() + "/missing.wmf"); }},
         {"GCommonDialog.GetPageMargine", [&] { layer.GetPageMargine(0, "T", garbage, none); }},
         {"ClsShowDialog.GetPaperSize", [&] { facade.GetPaperSize(0, notFinite, size, size); }},
         {"ClsShowDialog.GetPaperSize", [&] { facade.GetPaperSize(0, wide, size, size); }},

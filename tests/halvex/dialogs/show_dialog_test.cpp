@@ -113,6 +113,36 @@ TEST_F(ShowDialogTest, TheExtensionCheckIgnoresLetterCaseAndRefusesOtherFiles)
     EXPECT_NE(box->boxes()[1].prompt.find("ClsShowDialog.ShowColorDialog"), std::string::npos) << box->boxes()[1].prompt;
 }
 
+// A file of another kind chosen again in the same call (a script that
+// answers alike for ever, or goes round a few answers) is refused once more
+// and ends the dialog as a cancel; a user choosing anew gets it again.
+TEST_F(ShowDialogTest, AFileOfAnotherKindChosenAgainEndsTheDialog)
+{
+    const std::string slab = touch("Slab1.PO1");
+    touch("notes.txt"), touch("other.txt");
+    ClsShowDialog facade;
+    rt::VArray patterns = patternList({"*.PO1"});
+    forms::ScopedMsgBox box;
+    for (int i = 0; i < 8; ++i) box->answer(forms::vbOK);
+    const auto run = [&](std::vector<std::string> answers, bool cancelled, int rounds) {
+        int round = 0;
+        ScopedCommonDialogDriver script([&](DialogSession& s) {
+            if (round == 6) return s.pressCancel();  // a loop would go on for ever
+            s.selectFiles({answers[static_cast<std::size_t>(round++) % answers.size()]});
+            s.pressOk();
+        });
+        const std::size_t before = box->boxes().size();
+        Outputs out;
+        EXPECT_EQ(facade.ShowOpenDialog(0, out.complete, folder(), out.dir, out.name, patterns), cancelled);
+        EXPECT_EQ(round, rounds);
+        EXPECT_EQ(box->boxes().size() - before, static_cast<std::size_t>(cancelled ? rounds : rounds - 1));
+        return out.complete;
+    };
+    EXPECT_EQ(run({"notes.txt"}, true, 2), "untouched");
+    run({"notes.txt", "other.txt"}, true, 3);
+    EXPECT_EQ(run({"notes.txt", "other.txt", "Slab1.PO1"}, false, 3), slab);
+}
+
 TEST_F(ShowDialogTest, CancellingLeavesTheOutputsAlone)
 {
     ClsShowDialog facade;

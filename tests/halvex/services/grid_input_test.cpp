@@ -323,7 +323,8 @@ TEST_F(GridInputTest, AnErrorIsReportedAndLeavesTheCallersArraysAndTheSizeHasLim
     script->answer(forms::vbOK);
     EXPECT_TRUE(run([](Form& f) { forms::click(ctl(f, "cmdCopy")); }));
     ASSERT_EQ(script->boxes().size(), 2u);
-    EXPECT_NE(script->boxes()[1].prompt.find("32766"), std::string::npos);
+    EXPECT_NE(script->boxes()[1].prompt.find(halvex::textLib().GetText(rt::Variant(190469), {"|1", 32766, "|2", 32766})),
+              std::string::npos) << script->boxes()[1].prompt;
 
     valmor.NoColGrid(12);  // the grid's width has a cap
     valmor.NoRowGrid(3);

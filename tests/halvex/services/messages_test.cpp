@@ -2,6 +2,7 @@
 // opening.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -53,11 +54,12 @@ TEST_F(MessagesTest, ReportErrorByNumber)
     valmor.Prod("/data/raft.P41");
     valmor.TextInf(rt::Variant(std::int32_t{140005}));
     forms::ScopedMsgBox script;
-    for (int i = 0; i < 5; ++i) script->answer(forms::vbOK);
+    for (int i = 0; i < 6; ++i) script->answer(forms::vbOK);
 
     const std::vector<rt::RuntimeError> errors = {rt::RuntimeError(53, "File not found"),
                                                   rt::RuntimeError(62, "Input past end of file"),
                                                   rt::RuntimeError(70, "Permission denied"),
+                                                  rt::RuntimeError(70, "Permission denied", EROFS),
                                                   rt::RuntimeError(-2147024891, "Access is denied."),
                                                   rt::RuntimeError(0, "no error")};
     for (const rt::RuntimeError& error : errors) {
@@ -72,7 +74,7 @@ TEST_F(MessagesTest, ReportErrorByNumber)
         EXPECT_EQ(forms::screen().MousePointer(), 0) << error.number();
     }
 
-    ASSERT_EQ(script->boxes().size(), 4u) << "error 0 shows nothing";
+    ASSERT_EQ(script->boxes().size(), 5u) << "error 0 shows nothing";
     EXPECT_EQ(script->boxes()[0].prompt, text(140160, {"|1", "/data/raft.P41"}));
     EXPECT_EQ(script->boxes()[0].style, forms::vbExclamation);
     EXPECT_EQ(script->boxes()[1].prompt,
@@ -80,7 +82,8 @@ TEST_F(MessagesTest, ReportErrorByNumber)
     EXPECT_EQ(script->boxes()[1].style, forms::vbCritical);
     EXPECT_EQ(script->boxes()[2].prompt, "Permission denied");
     EXPECT_EQ(script->boxes()[2].style, forms::vbCritical);
-    EXPECT_EQ(script->boxes()[3].prompt, "Access is denied.") << "beyond the 16-bit range";
+    EXPECT_EQ(script->boxes()[3].prompt, halvex::SystemReasonText(EROFS));
+    EXPECT_EQ(script->boxes()[4].prompt, "Access is denied.") << "beyond the 16-bit range";
     for (const forms::MessageBoxRequest& box : script->boxes()) EXPECT_EQ(box.title, text(5));
 
     // A program that has a name gives its boxes that title.
@@ -88,7 +91,7 @@ TEST_F(MessagesTest, ReportErrorByNumber)
     forms::app().Title = "Tessaro";
     try { throw rt::RuntimeError(53, "File not found"); } catch (const rt::RuntimeError&) { valmor.ValmorErrorHandling(); }
     forms::app().Title = before;
-    EXPECT_EQ(script->boxes().size() == 5 ? script->boxes()[4].title : "", "Tessaro");
+    EXPECT_EQ(script->boxes().size() == 6 ? script->boxes()[5].title : "", "Tessaro");
 }
 
 TEST_F(MessagesTest, ReportErrorEdges)
@@ -118,6 +121,10 @@ TEST_F(MessagesTest, ReportErrorEdges)
     }
     ASSERT_EQ(script->boxes().size(), 2u);
     EXPECT_EQ(script->boxes()[1].prompt, "table damaged");
+    // A failed system call by its file and its reason in the interface language.
+    script->answer(forms::vbOK);
+    try { throw fs::filesystem_error("x", "/data/F", std::make_error_code(std::errc::read_only_file_system)); } catch (const std::exception&) { halvex::ReportError(); }
+    EXPECT_EQ(script->boxes().back().prompt, "/data/F: " + halvex::SystemReasonText(EROFS));
 }
 
 TEST_F(MessagesTest, CheckFileMissingTakesThePathLiterally)

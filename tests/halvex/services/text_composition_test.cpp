@@ -58,10 +58,10 @@ TEST(ResolveString, AtMostOneHundredAndOneReplacementsAPair)
     EXPECT_EQ(resolve("a|1b|1c", {"|1", ""}), "abc");
 }
 
-TEST(ResolveString, ShortListRemovesOnlyTheFirstPlaceholder)
+TEST(ResolveString, EmptyListRemovesOnlyTheFirstPlaceholder)
 {
-    EXPECT_EQ(resolve("|1 and |1", {"anything"}), " and |1");
-    EXPECT_EQ(resolve("no placeholder", {"|1"}), "no placeholder");
+    EXPECT_EQ(resolve("|1 and |1", {}), " and |1");
+    EXPECT_EQ(resolve("no placeholder", {}), "no placeholder");
 }
 
 TEST(ResolveString, UnreadablePairsLeaveTheirPlaceholder)
@@ -72,6 +72,14 @@ TEST(ResolveString, UnreadablePairsLeaveTheirPlaceholder)
         try {
             resolve("|1 and |2", {"|1", "a", "|2"}, lower);
             ADD_FAILURE() << "an odd list was taken";
+        } catch (const rt::RuntimeError& e) {
+            EXPECT_TRUE(e.number() == 5 && e.description().find("ClsValmor.ResolveString") != std::string::npos &&
+                        e.description().find("varReplacements") != std::string::npos) << e.description();
+        }
+        // One element alone is a name without its value as well.
+        try {
+            resolve("a |1", {"|1"}, lower);
+            ADD_FAILURE() << "a one-element list was taken";
         } catch (const rt::RuntimeError& e) {
             EXPECT_TRUE(e.number() == 5 && e.description().find("ClsValmor.ResolveString") != std::string::npos &&
                         e.description().find("varReplacements") != std::string::npos) << e.description();

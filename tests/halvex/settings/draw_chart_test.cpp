@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "chart_fixture.h"
@@ -26,8 +27,9 @@ protected:
     void draw(const ChartCall& call) { fresh(), call.run(); }
     void fresh() { recorder = std::make_shared<chart::RecordingChartBackend>(); }
 
-    // Runs the call, expecting error `number` and nothing written or opened.
-    void expectRefused(const ChartCall& call, int number)
+    // Runs the call, expecting error `number` naming the member and `argument`
+    // in the interface language, and nothing written or opened.
+    void expectRefused(const ChartCall& call, int number, const std::string& argument)
     {
         fresh();
         try {
@@ -35,6 +37,8 @@ protected:
             ADD_FAILURE() << "no error";
         } catch (const rt::RuntimeError& e) {
             EXPECT_EQ(e.number(), number) << e.description();
+            const std::string named = halvex::textLib().GetText(140324, {"|1", "ClsDrawChart.DrawChart", "|2", argument});
+            EXPECT_EQ(e.description().rfind(named, 0), 0u) << e.description();
         }
         EXPECT_TRUE(recorder->path.empty() && recorder->cells.empty() && !recorder->saved);
         EXPECT_TRUE(desktop().openedUrls.empty());
@@ -79,27 +83,29 @@ TEST_F(DrawChartTest, SheetNamesAreShortenedToLeaveRoomForTheChartSheet)
 
 TEST_F(DrawChartTest, NamesTheFormatRefusesAndBadTablesAreRefusedBeforeAnythingIsWritten)
 {
+    useInterfaceLanguage("German");
     for (const char* name : {"a/b", "a\\b", "x[1]", "a:b", "a*", "why?", "'quoted"}) {
         SCOPED_TRACE(name);
         ChartCall call;
         call.StrTableTitle = name;
-        expectRefused(call, 5);
+        expectRefused(call, 5, "StrTableTitle");
     }
-    const std::pair<void (*)(ChartCall&), int> cases[] = {
-        {[](ChartCall& c) { c.CellTxt.at(2, 3) = "abc"; }, 13},
-        {[](ChartCall& c) { c.CellTxt.at(2, 3) = std::nan(""); }, 6},
-        {[](ChartCall& c) { c.ColTitle.redim(1, 1, 1, 2); }, 9},  // one column short
-        {[](ChartCall& c) { c.LineType.erase(); }, 9},
-        {[](ChartCall& c) { c.NoRow = 32767 - 2, c.ColTitle.redim(1, c.NoRow, 1, c.NoCol); }, 6},  // + 3 data rows
-        {[](ChartCall& c) { c.Ncons = -1; }, 5},
-        {[](ChartCall& c) { c.MaxX = std::nanf(""); }, 5},
-        {[](ChartCall& c) { c.MinX = 11; }, 5},  // above MaxX
+    const std::tuple<void (*)(ChartCall&), int, const char*> cases[] = {
+        {[](ChartCall& c) { c.CellTxt.at(2, 3) = "abc"; }, 13, "CellTxt(2, 3)"},
+        {[](ChartCall& c) { c.CellTxt.at(2, 3) = std::nan(""); }, 6, "CellTxt(2, 3)"},
+        {[](ChartCall& c) { c.CellTxt.at(1, 1) = rt::VArray(); }, 13, "CellTxt(1, 1)"},
+        {[](ChartCall& c) { c.ColTitle.redim(1, 1, 1, 2); }, 9, "ColTitle"},  // one column short
+        {[](ChartCall& c) { c.LineType.erase(); }, 9, "LineType"},
+        {[](ChartCall& c) { c.NoRow = 32767 - 2, c.ColTitle.redim(1, c.NoRow, 1, c.NoCol); }, 6, "Ncons"},  // + 3 data rows
+        {[](ChartCall& c) { c.Ncons = -1; }, 5, "Ncons"},
+        {[](ChartCall& c) { c.MaxX = std::nanf(""); }, 5, "MaxX"},
+        {[](ChartCall& c) { c.MinX = 11; }, 5, "MinX"},  // above MaxX
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         ChartCall call;
-        cases[i].first(call);
-        expectRefused(call, cases[i].second);
+        std::get<0>(cases[i])(call);
+        expectRefused(call, std::get<1>(cases[i]), std::get<2>(cases[i]));
     }
 }
 

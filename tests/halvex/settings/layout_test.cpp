@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "halvex/services/library_state.h"
+#include "halvex/services/messages.h"
 #include "halvex/settings/cls_inerface_setting.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/settings.h"
 #include "platform/runtime/errors.h"
+#include "unprivileged.h"
 
 using namespace halvex;
 
@@ -148,15 +150,25 @@ TEST_F(LayoutTest, DockLayoutFiles)
     EXPECT_TRUE(setting.GetTbarSetting(containers, MDIDataForm, keys, handles)) << "an empty file";
     EXPECT_TRUE(box->boxes().empty());
 
-    for (int i = 0; i < 2; ++i) box->answer(forms::vbOK);
+    for (int i = 0; i < 4; ++i) box->answer(forms::vbOK);
+    const std::string member = "ClsInerfaceSetting.GetTbarSetting: ";  // then the file and why
+    const auto text = [](int n, const std::string& file) { return textLib().GetText(n, {"|1", file}); };
     EXPECT_TRUE(setting.GetTbarSetting(containers, MDIListForm, keys, handles));
     ASSERT_EQ(box->boxes().size(), 1u);
-    EXPECT_NE(box->boxes()[0].prompt.find("MDIList.xml"), std::string::npos);
+    EXPECT_EQ(box->boxes()[0].prompt, member + text(140160, LayoutFilePath(MDIListForm)));
 
     std::filesystem::create_directory(path + ".tmp");
     setting.SaveTbarSetting(containers, MDIGraphicForm);
     EXPECT_EQ(box->boxes().size(), 2u);
     EXPECT_EQ(read(path), expected) << "the old file stays";
+
+    const std::string data = LayoutFilePath(MDIDataForm);
+    std::filesystem::remove(data), std::filesystem::create_directory(data);
+    EXPECT_TRUE(setting.GetTbarSetting(containers, MDIDataForm, keys, handles));
+    EXPECT_EQ(box->boxes().back().prompt, member + text(140321, data) + " " + NotRegularFileText(data));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    { ohtest::Unprivileged nobody; EXPECT_TRUE(setting.GetTbarSetting(containers, MDIGraphicForm, keys, handles)); }
+    EXPECT_EQ(box->boxes().back().prompt, member + text(140321, path) + " " + textLib().GetText(rt::Variant(190468)));
 }
 
 TEST_F(LayoutTest, KeysGiveTheirIndex)

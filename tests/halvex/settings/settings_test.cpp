@@ -94,6 +94,28 @@ TEST_F(SettingsTest, RecordsReadFromOneLineOrSeveralAndAShortFileGivesTheDefault
     EXPECT_FLOAT_EQ(ordinates[1], 10.0f) << "the defaults, not the two values read";
 }
 
+// A program kind outside MirvaPrograms has no items and no defaults in any
+// family: each Read reports the call and leaves the host's arrays alone.
+TEST_F(SettingsTest, AReadUnderAnUnknownProgramKindLeavesEveryFamilyAsItCame)
+{
+    SettingClass settings;
+    libraryState().ProgramKind = 11;
+    std::vector<std::int32_t> numbers(4, 9);
+    std::vector<float> sizes(4, 9.0f);
+    std::vector<std::string> faces(4, "Host");
+    std::vector<bool> flags(4, false);
+    forms::ScopedMsgBox box;
+    for (int i = 0; i < 5; ++i) box->answer(forms::vbOK);
+    settings.ReadLineSetting(numbers, numbers, sizes);
+    settings.ReadPaintSetting(numbers);
+    settings.ReadOrdinateSetting(sizes);
+    settings.ReadFontSetting(faces, sizes, numbers, numbers, flags, flags, flags, numbers);
+    settings.ReadDisplayVal(flags);
+    EXPECT_EQ(box->boxes().size(), 5u) << "one message a call";
+    EXPECT_TRUE(numbers == std::vector<std::int32_t>(4, 9) && sizes == std::vector<float>(4, 9.0f) &&
+                faces == std::vector<std::string>(4, "Host") && flags == std::vector<bool>(4, false));
+}
+
 // The font dialog starts at 12 points and its size is not taken; the Save
 // before the close box is; a name with a comma round-trips.
 TEST_F(SettingsTest, FontNamesRoundTripAndTheSaveConfirmsEvenWhenClosed)
@@ -189,7 +211,7 @@ TEST_F(SettingsTest, ABlockedSaveKeepsTheOldFileAndTheDialog)
 
 // The program folder holds the shipped default; what the user saves goes to
 // the user's folder and is read from there afterwards. A user's folder that
-// cannot be made names the file and the reason.
+// cannot be made names the file and the reason, from the text tables.
 TEST_F(SettingsTest, TheUsersCopyGoesToTheUsersFolderBesideTheShippedDefault)
 {
     const std::filesystem::path user = folder_ / "user";
@@ -219,7 +241,9 @@ TEST_F(SettingsTest, TheUsersCopyGoesToTheUsersFolderBesideTheShippedDefault)
     ASSERT_EQ(box->boxes().size(), 1u);
     const std::string& message = box->boxes()[0].prompt;
     EXPECT_NE(message.find((folder_ / "ordinate.gra" / "user" / "ordinate.gra").string()), std::string::npos) << message;
-    EXPECT_NE(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
+    // The reason in the interface language, not the system's own words.
+    EXPECT_NE(message.find(textLib().GetText(rt::Variant(quillon::TextNo(140475)))), std::string::npos) << message;
+    EXPECT_EQ(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
 }
 
 TEST_F(SettingsTest, OrdinatesAreCopiedBackOnlyOnAnAcceptedOk)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halvex/interface/enums.h"
@@ -24,6 +25,7 @@
 #include "orvelo/delaunay/net_check.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/delaunay/units.h"
+#include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
 #include "outside/drovik/wait_window.h"
 #include "platform/forms/msgbox.h"
@@ -371,12 +373,58 @@ TEST_F(QualityProperty, RandomSlabsGiveSoundNetsOrAreRefusedWithAMessage) {
         ++meshed;
         EXPECT_EQ(RunControl().RunState(), 0) << "seed " << seed;
         EXPECT_FALSE(input.openingWithinTolerance) << "seed " << seed << ": an opening within the tolerance was meshed";
+        // (Above 30 degrees the net may be the one refined to a lower angle.)
+        input.slab.theta = RefinedMinAngle();
         const auto faults = checkNet(input);
         for (std::size_t i = 0; i < faults.size() && i < 3; ++i) ADD_FAILURE() << "seed " << seed << ": " << faults[i];
     }
     if (only == nullptr) {
         EXPECT_GT(meshed, seeds * 5 / 6);
     }
+}
+
+// Above 30 degrees the refinement may not end within the element limit, or
+// end short of theta with smaller angles: a run at theta 30 to 60 still
+// gives a net, no worse than the same slab's at 30 degrees, and where it
+// says it was refined to a lower angle, the net of a run at that angle.
+TEST_F(QualityProperty, AMinimumAngleAbove30NeverGivesAWorseNetThan30) {
+    std::mt19937 random(57);
+    int lower = 0;
+    for (int seed = 0; seed < 300; ++seed) {
+        RandomSlab input = makeSlab(seed, 0.0);
+        meshcheck::InstallSlab(input.slab);
+        SetScaleFromSlabDescription();
+        input = makeSlab(seed, CoincidenceTolerance());
+        // The smallest angle and the count of the net at theta.
+        auto mesh = [&](float theta) {
+            input.slab.theta = theta;
+            meshcheck::InstallSlab(input.slab);
+            GenerateDelaunayMesh();
+            const NetView net = meshcheck::MeshView();
+            EXPECT_TRUE(meshcheck::CheckTopology(net).empty()) << "seed " << seed << ", theta " << theta;
+            return std::pair<double, std::int32_t>{meshcheck::SmallestAngleDeg(net), net.elementCount};
+        };
+        double at30 = 0.0;
+        try {
+            at30 = mesh(30.0f).first;
+        } catch (const rt::RuntimeError&) {
+            continue;
+        }
+        const float theta = seed % 4 == 0 ? 60.0f : 30.5f + static_cast<float>(random() % 60) / 2.0f;
+        try {
+            const auto [angle, count] = mesh(theta);
+            EXPECT_GE(angle, at30) << "seed " << seed << ", theta " << theta;
+            EXPECT_EQ(declar().MinAngle, theta);
+            const float refinedTo = RefinedMinAngle();
+            if (refinedTo == theta) continue;
+            ++lower;
+            EXPECT_TRUE(refinedTo >= 30.0f && refinedTo < theta) << "seed " << seed << ": " << refinedTo;
+            EXPECT_EQ(mesh(refinedTo), std::make_pair(angle, count)) << "seed " << seed << ", theta " << theta;
+        } catch (const rt::RuntimeError& error) {
+            ADD_FAILURE() << "seed " << seed << ", theta " << theta << ": " << error.description();
+        }
+    }
+    EXPECT_GT(lower, 10);
 }
 
 // A slab of one outline loop under a uniform size.

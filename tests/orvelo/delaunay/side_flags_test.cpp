@@ -164,6 +164,26 @@ TEST_F(SideFlagsTest, MarksSurviveSaveResetAndRestore) {
     EXPECT_EQ(m.ConstraintEdgeCount, 0);
 }
 
+// Every node of a net of 7,000 nodes fixed at each of its corners (some
+// 41,000): the list names each node once, and the restore marks them all.
+TEST_F(SideFlagsTest, ANetMayFixEveryNodeItHolds) {
+    BasDelaunay& m = basDelaunay();
+    const auto node = [](int i, int j) { return static_cast<std::int16_t>(1 + i + 100 * j); };
+    m.MeshElementList.assign(1, NetElement{});
+    for (int j = 0; j + 1 < 70; ++j)
+        for (int i = 0; i + 1 < 100; ++i) {
+            m.MeshElementList.push_back(triangle(node(i, j), node(i + 1, j), node(i + 1, j + 1), 1 | 2));
+            m.MeshElementList.push_back(triangle(node(i, j), node(i + 1, j + 1), node(i, j + 1), 1 | 2));
+        }
+    m.MeshElementCount = static_cast<std::int16_t>(m.MeshElementList.size() - 1);
+    SaveBoundaryFlags();
+    EXPECT_EQ(m.FixedNodeCount, 7000);
+    ResetSideFlags();
+    RestoreBoundaryFlags();
+    for (std::size_t e = 1; e < m.MeshElementList.size(); ++e)
+        for (std::size_t k = 1; k <= 3; ++k) ASSERT_EQ(m.MeshElementList[e].Flag[k] & 2, 2) << e;
+}
+
 TEST_F(SideFlagsTest, AStoppedRestoreKeepsItsListsUnlessToldToFinish) {
     BasDelaunay& m = basDelaunay();
     m.MeshElementCount = 2;

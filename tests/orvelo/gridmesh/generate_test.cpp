@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "grid_fixture.h"
@@ -138,6 +141,37 @@ TEST(GridBasedMesh, SinglePointIsAFixedNodeAndTheFlagsAreCleared) {
     EXPECT_GE(marked, 3);
 }
 
+// A key node no element uses (a single point in an opening) is dropped and
+// the later nodes move up one number; the fixed nodes and the line's sides
+// move with them, so their flags stand on the second point and on the line.
+TEST(GridBasedMesh, FlagsFollowTheNodesRenumberedAfterADroppedKey) {
+    GridSlab slab;
+    slab.outline = Polygon({{0, 0}, {6, 0}, {6, 4}, {0, 4}});
+    slab.openings = {Polygon({{3.2f, 1.2f}, {4.8f, 1.2f}, {4.8f, 2.8f}, {3.2f, 2.8f}})};
+    slab.points = {{4.0f, 2.0f}, {1.6f, 1.7f}};
+    slab.lines = {{{0.6f, 3.3f}, {2.6f, 3.3f}}};
+    slab.gridX = Lines(0, 6, 1);
+    slab.gridY = Lines(0, 4, 1);
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    const BasDelaunay& m = basDelaunay();
+    const auto at = [&m](std::int16_t n) { return std::make_pair(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]); };
+    EXPECT_EQ(at(11), std::make_pair(1.6f, 1.7f)) << "the second point follows the corners and the line's ends";
+    std::set<std::pair<float, float>> fixed;
+    std::set<float> sideHeights;
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        for (int k = 1; k <= t.CornerCount; ++k) {
+            const std::int32_t flag = t.Flag[static_cast<std::size_t>(k)];
+            if ((flag & halvex::BoundaryNode) != 0) fixed.insert(at(t.Node[static_cast<std::size_t>(k)]));
+            if ((flag & halvex::BoundarySide) != 0)
+                sideHeights.insert({at(t.Node[static_cast<std::size_t>(k)]).second, at(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]).second});
+        }
+    }
+    EXPECT_EQ(fixed, (std::set<std::pair<float, float>>{{1.6f, 1.7f}}));
+    EXPECT_EQ(sideHeights, std::set<float>{3.3f});
+}
+
 // A stop at any check ends the generation with the run aborted, and frees
 // the regions.
 TEST(GridBasedMesh, StopAbortsTheRunAndLeavesNoRegion) {
@@ -216,6 +250,30 @@ TEST(GridBasedMesh, NoElementInsideTheOutlineIsRefused) {
     const auto [number, text] = refusal();
     EXPECT_EQ(number, 5);
     EXPECT_NE(text.find("No element"), std::string::npos) << text;
+}
+
+// In German the generator's refusals are the table's texts: input it
+// cannot use, an empty net, the limits of the net's nodes and elements.
+TEST(GridBasedMesh, RefusalsAreTextsOfTheTables) {
+    const std::vector<std::tuple<std::function<void(GridSlab&)>, std::int32_t, int>> cases{
+        {[](GridSlab& s) { s.outline.clear(); }, 190502, 5},
+        {[](GridSlab& s) { s.gridY = {0.0f}; }, 190500, 5},
+        {[](GridSlab& s) { s.outline = Polygon({{0.5f, 0.5f}, {3.5f, 0.5f}}); }, 190507, 5},
+        {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 64.0f); }, 190509, 6},
+        {[](GridSlab& s) { s.gridX = s.gridY = Lines(0, 4, 1.0f / 32.0f); }, 190508, 6}};
+    for (const auto& [change, textNumber, errorNumber] : cases) {
+        GridSlab slab;
+        slab.outline = Polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        slab.gridX = slab.gridY = Lines(0, 4, 1);
+        change(slab);
+        gridtest::InstallGridSlab(slab);
+        useLanguageTexts(std::make_unique<quillon::ClsLanguageText>(std::string(OH_PROGDIR) + "/language", "German"));
+        const std::string full = LanguageTexts().GetText(rt::Variant(textNumber), {"|1", "X"});
+        const auto [number, text] = refusal();
+        EXPECT_EQ(number, errorNumber) << textNumber;
+        EXPECT_EQ(text.substr(0, full.find('X')), full.substr(0, full.find('X'))) << textNumber;
+    }
+    gridtest::ResetAll();
 }
 
 TEST(GridBasedMesh, ArcOutlinesFollowTheirCrossings) {

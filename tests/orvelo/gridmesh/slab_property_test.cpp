@@ -102,8 +102,9 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
                         // (A corner near 180 degrees or a side under a tenth of the longest: the refinement splits it into slivers.)
                         EXPECT_LE(gridcheck::largestQuadrilateralCorner(m, t), 150.0) << "element " << e;
-                        if (t.CornerCount == 4 && gridcheck::patternCellOf(m, t, slab.gridX, slab.gridY).empty())
+                        if (t.CornerCount == 4 && gridcheck::patternCellOf(m, t, slab.gridX, slab.gridY).empty()) {
                             EXPECT_GE(gridcheck::shortestSideShare(m, t), 0.1) << "element " << e;
+                        }
                     }
                 }
     // The cells away from the slab's details keep their pattern, but for

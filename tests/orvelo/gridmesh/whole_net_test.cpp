@@ -16,8 +16,10 @@
 #include "orvelo/delaunay/generated_net_check.h"
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/marks.h"
+#include "orvelo/delaunay/net_sides.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
+#include "orvelo/gridmesh/border_band.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/polar_mesh.h"
 #include "orvelo/model/declar.h"
@@ -374,6 +376,65 @@ TEST(WholeNets, OutlinesCrossingThemselvesAndNetsCoveringMoreThanTheSlabAreRefus
     slab.gridX = slab.gridY = gridtest::Lines(0.0f, 12.0f, 0.5f);
     gridtest::InstallGridSlab(slab);
     EXPECT_THROW(GenerateGridBasedMesh(), rt::RuntimeError);
+}
+
+// The finished net is measured against the slab itself: taking out its
+// largest element (over a thousandth of the slab) is refused, its smallest
+// (under half a thousandth) is not.
+TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
+    std::mt19937 random(23);
+    int refused = 0;
+    for (int run = 0; run < 12; ++run) {
+        gridcheck::SlabBorder border;
+        gridtest::InstallGridSlab(randomSlab(random, run, border, 3, 12));
+        GenerateGridBasedMesh();
+        BasDelaunay& m = basDelaunay();
+        const std::vector<NetElement> whole = m.MeshElementList;
+        const auto share = [&m, slab = gridcheck::totalArea(m)](const NetElement& t) { return std::fabs(TwiceElementArea(m, t)) / 2.0 / slab; };
+        const auto [smallest, largest] = std::minmax_element(whole.begin() + 1, whole.end(), [&](const auto& a, const auto& b) { return share(a) < share(b); });
+        BuildBorderIndex();
+        for (const auto& taken : {smallest, largest}) {
+            const double bare = share(*taken);
+            m.MeshElementList = whole;
+            m.MeshElementList.erase(m.MeshElementList.begin() + (taken - whole.begin()));
+            m.MeshElementCount = static_cast<std::int16_t>(m.MeshElementList.size() - 1);
+            if (bare > 0.5e-3 && bare < 2e-3) continue;
+            try {
+                CheckNetCoversSlab();
+                EXPECT_LT(bare, 1e-3) << "run " << run;
+            } catch (const rt::RuntimeError& e) {
+                ++refused;
+                EXPECT_GT(bare, 1e-3) << "run " << run << ": " << e.description();
+                EXPECT_NE(e.description().find("cannot cover the slab"), std::string::npos) << e.description();
+            }
+        }
+        ClearBorderIndex();
+    }
+    EXPECT_GE(refused, 6);
+}
+
+// A spike of the outline a degree and a half wide is narrower than the
+// tolerance for half a metre: the band meshes it with needles whose corners
+// lie within the tolerance of their opposite sides. They stay (no division
+// through such a corner goes without a sliver), so every type meshes the
+// slab at a step of a third of it (refused before as a detail too small
+// for the step; at finer steps, as a fault of the generator).
+TEST(WholeNets, ASpikeNarrowerThanTheToleranceIsMeshed) {
+    gridtest::GridSlab slab;
+    slab.outline = gridtest::Polygon({{56.5857964f, 53.7083473f}, {54.7305794f, 54.5073433f}, {49.599041f, 56.6608238f}, {43.1655426f, 57.5342979f},
+                                      {43.0184517f, 58.5841217f}, {43.7595253f, 52.6292305f}, {44.6446342f, 53.0842285f}, {40.5414963f, 48.6863213f},
+                                      {46.8164024f, 45.1102753f}, {51.4943466f, 40.2208481f}, {53.8733673f, 41.6433372f}, {54.8167343f, 41.7865486f},
+                                      {56.1236229f, 46.9849091f}, {55.9753571f, 47.2118835f}});
+    slab.points = {{46.1659966f, 48.9838676f}, {48.1379395f, 52.4257507f}};
+    slab.gridX = gridtest::Lines(39.2907181f, 58.0f, 6.12109137f);
+    slab.gridY = gridtest::Lines(36.7648277f, 61.5f, 6.12109137f);
+    for (std::int16_t type = 0; type <= 4; ++type) {
+        slab.meshType = type;
+        gridtest::InstallGridSlab(slab);
+        ASSERT_NO_THROW(GenerateGridBasedMesh()) << "type " << type;
+        EXPECT_EQ(gridcheck::conformityFault(basDelaunay(), 1e-6, true), "") << "type " << type;
+        EXPECT_EQ(gridcheck::coverageFault(basDelaunay(), {slab.outline, {}, {}}, CoincidenceTolerance()), "") << "type " << type;
+    }
 }
 
 // A ring of 12 half circles bulging outwards has a narrow notch at every

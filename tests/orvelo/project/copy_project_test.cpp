@@ -85,6 +85,7 @@ TEST_F(CopyProjectTest, ProjectOfHeaderAndNetGivesHeaderAndBothNetFiles) {
     d.OutputDir = folder.path("out/");
     d.OutputName = "NEW";
     fs::create_directory(folder.path("out"));
+    orvelo::RecordInputFileSet();  // as opening does
 
     CopyProjectFiles();
     EXPECT_TRUE(box->boxes().empty());
@@ -152,6 +153,24 @@ TEST_F(CopyProjectTest, FailedCopyIsReportedAndStopsTheRunBeforeTheNetIsWritten)
     EXPECT_TRUE(fs::is_directory(folder.path("out/NEW.PL6")));
     EXPECT_FALSE(fs::exists(folder.path("out/NEW.PL8")));
     EXPECT_FALSE(fs::exists(folder.path("out/NEW.PL6.tmp")));
+}
+
+// The files recorded on opening are another project's: the copy cannot tell
+// whether the files it takes are those the run read, and copies nothing.
+TEST_F(CopyProjectTest, RecordOfAnotherProjectRefusesTheCopy) {
+    writeSmallProject("SLAB");
+    writeSmallProject("OTHER");
+    fs::create_directory(folder.path("out"));
+    openAndAim(folder.path("out/"), "NEW");
+    orvelo::declar().ProjectName = "OTHER";
+    box->answer(forms::vbOK);
+    CopyProjectFiles();
+    ASSERT_EQ(boxIcons(), std::vector<std::int32_t>{forms::vbCritical});
+    const std::string& said = box->boxes()[0].prompt;
+    EXPECT_NE(said.find(folder.path("OTHER")), std::string::npos) << said;
+    EXPECT_NE(said.find(folder.path("SLAB")), std::string::npos) << said;
+    EXPECT_EQ(runState(), halvex::ExitWithoutSaving);
+    EXPECT_TRUE(fs::is_empty(folder.path("out")));
 }
 
 // A file of the set larger than its counts can need (by far, or a little)

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "orvelo/project/data_files.h"
@@ -11,6 +14,11 @@ using orvelo::OpenDataFile;
 namespace {
 
 class DataFilesTest : public ProjectTest {};
+
+bool temporaryFileLeft(const std::string& dir) {
+    const std::filesystem::directory_iterator files(dir);
+    return std::any_of(begin(files), end(files), [](const auto& file) { return file.path().extension() == ".tmp"; });
+}
 
 TEST_F(DataFilesTest, MissingInputFileShowsOneMessageAndStopsTheRunOnlyWhenAsked) {
     const std::string path = folder.path("SLAB.GL1");
@@ -79,7 +87,7 @@ TEST_F(DataFilesTest, HandleErrorReportsClosesFileOneAndDropsAFileBeingWritten) 
     }
     EXPECT_FALSE(rt::dataChannel().isOpen());
     EXPECT_EQ(folder.read("SLAB.GL1"), "old contents\r\n") << "the half-written file never replaces it";
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_FALSE(temporaryFileLeft(folder.path("")));
     ASSERT_EQ(boxIcons(), std::vector<std::int32_t>{forms::vbCritical});
     EXPECT_NE(box->boxes()[0].prompt.find(path), std::string::npos);
     EXPECT_EQ(runState(), 0) << "the error exit does not stop the run itself";
@@ -109,8 +117,20 @@ TEST_F(DataFilesTest, WrittenFilesTakeTheirPlaceOnlyWhenClosed) {
     EXPECT_EQ(OpenDataFile(path, halvex::GetRandomMode, 1, 0), 0);
     CloseDataFile(1);
     EXPECT_FALSE(std::filesystem::exists(fresh));
-    EXPECT_FALSE(std::filesystem::exists(fresh + ".tmp"));
+    EXPECT_FALSE(temporaryFileLeft(folder.path("")));
     EXPECT_TRUE(box->boxes().empty());
+}
+
+// Two runs refining one project write its beam end forces beside it at the
+// same time: neither touches the other's temporary file.
+TEST_F(DataFilesTest, AWriteLeavesTheTemporaryFilesOfOtherRunsAlone) {
+    const std::string other = "RAFT.GH1." + std::to_string(::getpid() + 1) + ".tmp";
+    for (const std::string& name : {std::string("RAFT.GH1.tmp"), other}) folder.write(name, "other run");
+    for (const std::int16_t mode : {std::int16_t{halvex::OutputMode}, std::int16_t{halvex::PutRandomMode}}) {
+        ASSERT_EQ(OpenDataFile(folder.path("RAFT.GH1"), mode, 1, 0), 0);
+        CloseDataFile(1);
+        EXPECT_EQ(folder.read("RAFT.GH1.tmp") + folder.read(other), "other runother run");
+    }
 }
 
 }  // namespace

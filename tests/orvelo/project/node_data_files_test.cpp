@@ -1,11 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "halvex/services/library_state.h"
 #include "node_data_fixture.h"
 #include "orvelo/project/node_data_files.h"
+#include "orvelo/project/output_folder.h"
 #include "orvelo/project/services.h"
 #include "outside/quillon/language_text.h"
 #include "unprivileged.h"
@@ -216,7 +218,16 @@ TEST_F(NodeDataFilesTest, TextFieldsAreWrittenAsFOrAsInvariantNumbers) {
     EXPECT_FALSE(orvelo::WriteNodeDataFile(NodeDataFile::P31));
     ASSERT_EQ(box->boxes().size(), 1u);
     EXPECT_EQ(box->boxes()[0].prompt,
-              orvelo::LanguageTexts().GetText(rt::Variant(190266), {"|1", folder.path("SLAB.P31"), "|2", "1E+39", "|3", 2, "|4", 2}));
+              orvelo::LanguageTexts().GetText(rt::Variant(190421), {"|1", folder.path("SLAB.P31"), "|2", "1E+39", "|3", 2, "|4", 2}));
+
+    // For a run's new project, named in the input's file, not the unwritten one.
+    std::filesystem::create_directory(folder.path("out"));
+    orvelo::StagedOutput staging;
+    staging.Begin(folder.path("out/"), "NEW", folder.path(""), "SLAB");
+    orvelo::declar().CurrentDataDir = staging.Folder(), orvelo::declar().CurrentProjectName = "NEW";
+    box->answer(forms::vbOK);
+    EXPECT_FALSE(orvelo::WriteNodeDataFile(NodeDataFile::P31));
+    EXPECT_EQ(box->boxes().back().prompt, box->boxes()[0].prompt);
 }
 
 TEST_F(NodeDataFilesTest, WritersRefuseListsShorterThanTheirCounts) {

@@ -238,6 +238,20 @@ TEST_F(OutputFolderTest, RunsReadingAProjectKeepOutItsWriter) {
     EXPECT_FALSE(fs::exists(dir + "~slab.lock"));
 }
 
+// A reader killed outright leaves its lock file, empty and unlocked: it
+// blocks no run, and the next run of the project, reading or writing, removes it.
+TEST_F(OutputFolderTest, AKilledReadersLockFileBlocksNothingAndGoesWithTheNextRun) {
+    const std::string dir = folder.path("");
+    for (const bool nextWrites : {false, true}) {
+        folder.write("~slab.lock", "");
+        orvelo::InputLock next;
+        orvelo::OutputLock writer;
+        EXPECT_EQ(nextWrites ? writer.Acquire(dir, "slab") : next.Acquire(dir, "Slab"), "");
+        nextWrites ? writer.Release() : next.Release();
+        EXPECT_FALSE(fs::exists(dir + "~slab.lock")) << nextWrites;
+    }
+}
+
 // A run's folder gone, not writable or not a folder is named.
 TEST_F(OutputFolderTest, TheRunsFoldersAreNamedWhenTheyStopIt) {
     const auto expectNamed = [](const std::function<void()>& work, std::int32_t number, const std::string& path) {

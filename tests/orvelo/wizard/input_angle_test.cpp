@@ -90,19 +90,24 @@ TEST(InputAngleTest, JointsArcTangentsAndCrossingsCountWhereverTheSlabLies) {
 // lens) of one triangle whose smallest angle is `angle`, on a project grid of
 // square cells (or of cells 1 wide and 0.2 high).
 TEST_F(WizardTest, TheSmallestAngleReachedIsToldForTriangulatedAndGridBasedNets) {
-    const auto note = [](std::int16_t type, double angle, int lens, bool thinCells) {
+    const auto note = [](std::int16_t type, double angle, int lens, bool thinCells, float theta = 30.0f, float refinedTo = 0.0f) {
         orvelo::Declar d = input(lens, {}, false);
-        d.MeshType = type, d.MinAngle = 30.0f, d.NodeCount = 3, d.ElementCount = 1;
+        d.MeshType = type, d.MinAngle = theta, d.NodeCount = 3, d.ElementCount = 1;
         d.NodeX = {0, 1, 5, static_cast<float>(1 + 4 * c(angle))};
         d.NodeY = {0, 1, 1, static_cast<float>(1 + 4 * s(angle))};
         d.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
         d.GridCountX = d.GridCountY = 10;
         d.GridX.assign(1, 0.0f), d.GridY.assign(1, 0.0f);
         for (int k = 0; k <= 10; ++k) d.GridX.push_back(static_cast<float>(k)), d.GridY.push_back(thinCells ? 0.2f * static_cast<float>(k) : static_cast<float>(k));
-        return orvelo::SmallestAngleNote(d);
+        return orvelo::SmallestAngleNote(d, {}, refinedTo);
     };
     EXPECT_EQ(note(5, 20.0, 0, false), text(190303, {"|1", "20.0", "|2", "30"}));
     EXPECT_EQ(note(5, 31.0, 0, false), "");
+    // Refined to a lower angle than theta: told with both angles and the one
+    // refined to, though the lens forces 20 degrees.
+    EXPECT_EQ(note(5, 20.0, 1, false, 40.0f, 33.0f), text(190520, {"|1", "20.0", "|2", "40", "|3", "33"}));
+    EXPECT_EQ(note(5, 20.0, 1, false, 40.0f, 40.0f), "");
+    EXPECT_EQ(note(5, 35.0, 0, false, 34.5f, 30.0f), "") << "theta met all the same";
     for (std::int16_t type : {0, 1, 3, 4}) {
         EXPECT_EQ(note(type, 5.0, 0, false), text(190304, {"|1", "5.0", "|2", "15"})) << "type " << type;
         EXPECT_EQ(note(type, 20.0, 0, false), "") << "kept by a refined grid-based net";

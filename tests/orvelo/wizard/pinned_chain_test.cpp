@@ -1,7 +1,9 @@
 // Property: point data placed away from the outline file's single points
 // stand where the engineer placed them after three refinements through the
 // wizard's operations, for both net types, the boundary recalculated or
-// not; a datum a grid-based net could not keep is told as moved. On a
+// not; a datum a grid-based net could not keep is told as moved. Line
+// members along the sides of the input net and across it are followed by
+// the sides .GL2 lists over their whole length in every generation. On a
 // coarser net the closing note tells per kind how many moved and the
 // largest move; a line member whose ends fall on one new node stops the run.
 #include "wizard_fixture.h"
@@ -11,15 +13,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <tuple>
 
+#include "orvelo/project/data_file_io.h"
 #include "orvelo/project/line_members.h"
 #include "orvelo/project/node_locator.h"
 #include "orvelo/project/point_data.h"
 #include "orvelo/project/transfer.h"
+#include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/wizard/mesh_generation.h"
+#include "orvelo/wizard/pinned_points.h"
 
 namespace {
 
@@ -65,9 +71,71 @@ protected:
             ASSERT_TRUE(orvelo::WriteNodeDataFile(entry.file));
         }
         ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
-        for (int k = 1; k <= b.MemberCount; ++k)
-            std::shuffle(free.begin(), free.end(), rng), b.MemberStartNode[k] = free[0], b.MemberEndNode[k] = free[1];
+        drawMembers();
         ASSERT_TRUE(orvelo::WriteLineMembers());
+    }
+
+    // Six line members of the sample's unit grid, none through its opening:
+    // along its rows, columns and rising diagonals (sides of its net, the
+    // border's among them) or across its triangles (falling diagonals and
+    // the steps of two by one), crossing and overlapping each other.
+    void drawMembers() {
+        const orvelo::Declar& d = declar();
+        const auto node = [&d](int x, int y) {
+            for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+                if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+            return std::int16_t{0};
+        };
+        static constexpr int kSteps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {2, -1}, {1, -2}};
+        orvelo::BasData& b = orvelo::basData();
+        b.MemberCount = 0;
+        b.MemberPropertySet = b.MemberStartNode = b.MemberEndNode = {0};
+        while (b.MemberCount < 6) {
+            const int x = static_cast<int>(rng() % 13), y = static_cast<int>(rng() % 9), n = 1 + static_cast<int>(rng() % 6);
+            const auto [dx, dy] = kSteps[rng() % 8];
+            bool through = false;  // the opening (4, 3)-(6, 5)
+            for (int t = 1; t < 10 * n; ++t) {
+                const double px = x + dx * t / 10.0, py = y + dy * t / 10.0;
+                through = through || (px > 4 && px < 6 && py > 3 && py < 5);
+            }
+            if (through || node(x, y) == 0 || node(x + n * dx, y + n * dy) == 0) continue;
+            ++b.MemberCount;
+            b.MemberPropertySet.push_back(1), b.MemberStartNode.push_back(node(x, y));
+            b.MemberEndNode.push_back(node(x + n * dx, y + n * dy));
+        }
+    }
+
+    // Every member of the current project is followed over its whole
+    // length by the sides its .GL2 lists.
+    static void expectMembersFollowed(std::int16_t members) {
+        const orvelo::Declar& d = declar();
+        ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
+        const orvelo::BasData& b = orvelo::basData();
+        ASSERT_EQ(b.MemberCount, members);
+        std::ifstream gl2(orvelo::CurrentProjectFile("GL2"));
+        std::vector<std::pair<int, int>> edges(static_cast<std::size_t>(readNumber(gl2)));
+        for (auto& [p, q] : edges) p = static_cast<int>(readNumber(gl2)), q = static_cast<int>(readNumber(gl2)), readNumber(gl2), readNumber(gl2);
+        for (int k = 1; k <= b.MemberCount; ++k) {
+            const double ax = d.NodeX[b.MemberStartNode[k]], ay = d.NodeY[b.MemberStartNode[k]];
+            const double length = std::hypot(d.NodeX[b.MemberEndNode[k]] - ax, d.NodeY[b.MemberEndNode[k]] - ay);
+            const double ux = (d.NodeX[b.MemberEndNode[k]] - ax) / length, uy = (d.NodeY[b.MemberEndNode[k]] - ay) / length;
+            std::vector<std::pair<double, double>> on;
+            for (const auto& [p, q] : edges) {
+                const auto across = [&](int n) { return std::abs(ux * (d.NodeY[n] - ay) - uy * (d.NodeX[n] - ax)); };
+                const auto along = [&](int n) { return ux * (d.NodeX[n] - ax) + uy * (d.NodeY[n] - ay); };
+                if (across(p) < 1e-4 && across(q) < 1e-4) on.emplace_back(std::min(along(p), along(q)), std::max(along(p), along(q)));
+            }
+            std::sort(on.begin(), on.end());
+            double reached = 0.0;
+            for (const auto& [from, to] : on) reached = from < reached + 1e-4 ? std::max(reached, to) : reached;
+            EXPECT_NEAR(std::min(reached, length), length, 1e-4) << "member " << k << " from (" << ax << ", " << ay << ")";
+        }
+    }
+
+    static double readNumber(std::istream& in) {
+        std::string line;
+        std::getline(in, line);
+        return std::strtod(line.c_str(), nullptr);
     }
 
     std::mt19937 rng;
@@ -104,6 +172,7 @@ TEST_P(PinnedChainTest, PointDataStayWhereTheEngineerPlacedThem) {
             orvelo::RunWaitOperation(orvelo::OpTransferData);
             ASSERT_EQ(orvelo::RunControl().RunState(), 0) << "generation " << generation;
             ASSERT_TRUE(box->boxes().empty()) << box->boxes().front().prompt;
+            expectMembersFollowed(6);
             const std::string note = orvelo::TakeTransferLossNote();  // "kind: count ..." a line
             for (std::size_t at = note.find(": "); at != std::string::npos; at = note.find(": ", at + 2))
                 told += std::strtoul(note.c_str() + at + 2, nullptr, 10);
@@ -169,5 +238,171 @@ TEST_P(PointMoves, OnACoarserNetMovesAreToldPerKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PointMoves, ::testing::Values(std::int16_t(0), std::int16_t(13)));
+
+// The sample opened for a triangulated net at the target size r
+// everywhere; a net generated from it.
+class HeldData : public WizardTest {
+protected:
+    void openSample(float r, const std::string& name = "raft") {
+        orvelo::Declar& d = declar();
+        d.ProjectPath = copySample(name), d.DataDir = d.CurrentDataDir = folder.path(name + "/");
+        d.ProjectName = d.CurrentProjectName = "RAFT";
+        orvelo::RunControl().RunState(0);  // a run of its own
+        orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
+        d.MeshType = 5, d.RecalculateBoundaryFlag = false;
+        d.MinAngle = 30.0f, d.MaxElementSize = r, d.MinElementSize = r / 4.0f;
+        d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, r);
+    }
+    static void generate() {
+        orvelo::Declar& d = declar();
+        orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY, d.ElementCount,
+                              d.ElementList, d.GridCountX, d.GridX, d.GridCountY, d.GridY, d.OpeningCount,
+                              d.OpeningPieceCount, d.OpeningPieces, d.LineCount, d.LineStart, d.LineEnd,
+                              d.SinglePointCount, d.SinglePoints, d.LengthUnit, d.LengthFactor, d.NumberFormat);
+    }
+    // Springs of the sample's first kind at nodes 1..count.
+    static void springsAtNodes(std::int16_t count) {
+        orvelo::BasData& b = orvelo::basData();
+        ASSERT_EQ(orvelo::ReadNodeDataFile(orvelo::NodeDataFile::P35), orvelo::DataFileRead::Read);
+        b.SpringCount = count;
+        for (auto* list : {&b.SpringValues, &b.SpringValueB, &b.SpringValueC}) list->resize(count + 1, (*list)[1]);
+        b.SpringCode.resize(count + 1, b.SpringCode[1]), b.SpringNodes.resize(count + 1);
+        for (std::int16_t n = 1; n <= count; ++n) b.SpringNodes[n] = n;
+        ASSERT_TRUE(orvelo::WriteNodeDataFile(orvelo::NodeDataFile::P35));
+    }
+};
+
+// Springs at every node at r = 2: the new net is the old one, held by the
+// data, and the closing note says so with the count; the sample's own
+// data leave a net that follows the sizes without a note.
+TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
+    openSample(2.0f);
+    generate();
+    ASSERT_EQ(runState(), 0);
+    EXPECT_EQ(orvelo::TakeHeldNetNote(), "");
+    openSample(2.0f);
+    springsAtNodes(declar().NodeCount);
+    generate();
+    ASSERT_EQ(runState(), 0);
+    const orvelo::Declar& d = declar();
+    EXPECT_EQ(d.NodeCount, 116);
+    EXPECT_EQ(orvelo::TakeHeldNetNote(), text(190404, {"|1", 116, "|2", 116, "|3", d.ElementCount, "|4", 53}));
+    EXPECT_TRUE(box->boxes().empty());
+}
+
+// Springs at each of 24,897 nodes of a net of quadrilaterals: joined by
+// triangles they need more elements than a net may hold, whatever the size.
+// A triangulated run is told so before anything is made, a grid-based one
+// (off its grid lines of 1) when it passes the limit; both name the
+// springs and their file, and the project keeps its net.
+TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
+    for (const std::int32_t type : {5, 3}) {
+        const std::string name = "raft" + std::to_string(type);
+        openSample(1.0f, name);
+        orvelo::Declar& d = declar();
+        d.MeshType = type;
+        orvelo::ProjectNet net;  // cells of 1/16 over the 12 x 8 slab
+        for (int j = 0; j <= 128; ++j)
+            for (int i = 0; i <= 192; ++i) net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
+        net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
+        for (int j = 0; j < 128; ++j)
+            for (int i = 0; i < 192; ++i) {
+                orvelo::NetElement e;
+                e.CornerCount = 4;
+                const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
+                e.Node = {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                net.ElementList.push_back(e);
+            }
+        net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
+        d.SourceNet = net;
+        d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
+        springsAtNodes(net.NodeCount);
+        box->answer(forms::vbOK);
+        generate();
+        EXPECT_EQ(runState(), 3);
+        // 191 x 127 inside, 640 on the border: 2 x 24257 + 640 - 2 triangles.
+        const std::string told =
+            text(type == 5 ? 190403 : 190405,
+                 {"|1", 24897, "|2", 24897, "|3", text(orvelo::TransferKindTextNo(orvelo::TransferKind::Springs)), "|4",
+                  folder.path(name + "/RAFT.P35"), "|5", 49152});
+        ASSERT_FALSE(prompts().empty());
+        EXPECT_NE(prompts().back().find(told), std::string::npos) << prompts().back();
+        EXPECT_EQ(d.NodeCount, 116) << "the project keeps its net";
+    }
+}
+
+// A member the new net cannot follow stops the run before anything is
+// written, naming the member, its file and the place: one across the
+// opening (where it leaves the slab), one 5 cm off the border at its far
+// end (the middle of its stretch within the tolerance), one passing 2 mm
+// beside the end of another member, and a chord of a round opening that
+// the new net divides between the member's ends.
+TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
+    struct Case {
+        float x1, y1, x2, y2;  // member 1 between old nodes
+        float shiftY;          // the old node at (x2, y2) moved up by this
+        std::int32_t text;
+        const char* x;
+        const char* y;
+    };
+    for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4", "4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444", "0.0018500001"},
+                          Case{0, 0, 12, 4, 0.0f, 190406, "6", "2.002"}, Case{4, 4, 5, 3, 0.0f, 190407, "4", "4"}}) {
+        SCOPED_TRACE(c.text);
+        const std::string name = "raft" + std::to_string(c.text);
+        openSample(c.text == 190407 ? 0.25f : 1.0f, name);  // (at r = 1 the arc's one chord is the member)
+        const std::size_t shown = prompts().size();
+        orvelo::Declar& d = declar();
+        const auto node = [&d](float x, float y) {
+            for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+                if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+            return std::int16_t{0};
+        };
+        ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
+        orvelo::BasData& b = orvelo::basData();
+        b.MemberStartNode[1] = node(c.x1, c.y1), b.MemberEndNode[1] = node(c.x2, c.y2);
+        d.SourceNet.NodeY[b.MemberEndNode[1]] += c.shiftY;
+        if (c.text == 190407) {  // the opening a circle of radius 1 through (4, 4) and (5, 3)
+            d.OpeningPieceCount = {0, 4};
+            d.OpeningPieces = {{}, {{}, orvelo::arcPiece(6, 4, 5, 5, 5, 4, true), orvelo::arcPiece(5, 5, 4, 4, 5, 4, true),
+                                    orvelo::arcPiece(4, 4, 5, 3, 5, 4, true), orvelo::arcPiece(5, 3, 6, 4, 5, 4, true)}};
+        }
+        if (c.text == 190406) {  // a second member ends beside the first
+            b.MemberCount = 2, b.MemberPropertySet.push_back(1);
+            b.MemberStartNode.push_back(node(6, 1)), b.MemberEndNode.push_back(node(6, 2));
+            d.SourceNet.NodeY[node(6, 2)] += 0.002f;
+        }
+        ASSERT_TRUE(orvelo::WriteLineMembers());
+        box->answer(forms::vbOK);
+        generate();
+        EXPECT_EQ(runState(), 3);
+        ASSERT_EQ(prompts().size(), shown + 1);
+        EXPECT_EQ(prompts().back(), text(c.text, {"|1", 1, "|2", folder.path(name + "/RAFT.GL1"), "|3", c.x, "|4", c.y}));
+        EXPECT_EQ(d.NodeCount, 116);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A generator's refusal of a line handed for a member names the member and
+// keeps the generator's place; a refusal of the outline file's own line
+// (or a place nearest it) stays as it is.
+TEST_F(WizardTest, GeneratorRefusalsOfAMembersLineNameTheMember) {
+    orvelo::BasDelaunay& m = orvelo::basDelaunay();
+    m.MeshLineStart = {{}, {0, 0}, {1, 1}, {5, 0}};
+    m.MeshLineEnd = {{}, {4, 0}, {3, 3}, {5, 4}};
+    const std::vector<std::int16_t> owners{0, 0, 7, 9};  // line 1 the file's
+    const auto named = [&owners](const std::string& said) { return orvelo::MemberNamedRefusal(said, owners, "F.GL1"); };
+    const auto member = [](int number, int k, const char* x, const char* y) {
+        return text(number, {"|1", k, "|2", "F.GL1", "|3", x, "|4", y});
+    };
+    EXPECT_EQ(named(text(190240, {"|1", 2, "|2", "11.31", "|3", "0.4325"})), member(190401, 7, "11.31", "0.4325"));
+    EXPECT_EQ(named(text(190241, {"|1", 3, "|2", 1, "|3", "-2", "|4", "1E-05"})), member(190401, 9, "-2", "1E-05"));
+    EXPECT_EQ(named(text(190242, {"|1", 1, "|2", 3, "|3", "5", "|4", "2"})), member(190401, 9, "5", "2"));
+    EXPECT_EQ(named(text(190095, {"|1", "5.1", "|2", "2"})), member(190402, 9, "5.1", "2"));
+    EXPECT_EQ(named(text(190240, {"|1", 1, "|2", "2", "|3", "0"})), "");
+    EXPECT_EQ(named(text(190095, {"|1", "2", "|2", "0.1"})), "");
+}
 
 }  // namespace

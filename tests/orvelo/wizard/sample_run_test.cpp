@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "orvelo/delaunay/generate.h"
 #include "orvelo/delaunay/generated_net_check.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/model/boring_data.h"
@@ -146,7 +147,9 @@ TEST_F(WizardTest, SampleProjectRunsThroughFinishToARefinedProject) {
     EXPECT_TRUE(box->boxes().size() == 1u) << prompts().back();
 }
 
-// A theta the refinement cannot reach is told with the smallest angle reached.
+// A theta the refinement cannot reach is told with the smallest angle
+// reached and the lower angle the net was refined to instead; that net is
+// no worse than the one refined to 30 degrees (which meets 30 everywhere).
 TEST_F(WizardTest, AnUnreachedThetaIsToldWithTheAngleReached) {
     orvelo::frmWizard& w = open(copySample());
     ASSERT_TRUE(forms::click(next()));
@@ -156,10 +159,14 @@ TEST_F(WizardTest, AnUnreachedThetaIsToldWithTheAngleReached) {
     ASSERT_TRUE(forms::click(finish()));
     const double reached = smallestAngle(checkedOutputNet(folder.path("raft/RAFT_Adaptive")));
     ASSERT_LT(reached, 60.0 - 0.05);
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%.1f", reached);
+    EXPECT_GE(reached, 30.0);
+    const float refinedTo = orvelo::RefinedMinAngle();
+    EXPECT_TRUE(refinedTo >= 30.0f && refinedTo < 60.0f) << refinedTo;
+    char shown[2][32];
+    std::snprintf(shown[0], sizeof shown[0], "%.1f", reached);
+    std::snprintf(shown[1], sizeof shown[1], "%g", static_cast<double>(refinedTo));
     ASSERT_EQ(prompts(), (std::vector<std::string>{
-                             text(190303, {"|1", std::string(shown), "|2", "60"}) + "\n" +
+                             text(190520, {"|1", std::string(shown[0]), "|2", "60", "|3", std::string(shown[1])}) + "\n" +
                              text(190002, {16, "|1", "RAFT_Adaptive", "|2", folder.path("raft/")})}));
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/project/copy_project.h"
 #include "orvelo/project/output_folder.h"
 
 namespace {
@@ -35,6 +36,7 @@ protected:
         for (int code : {8, 10, 9, 0, 12, 11}) {
             orvelo::operationRunner().Procedures[code] = [this, code, failAt](ClsRefineWaitMessage&) {
                 ran.push_back(code);
+                if (code == 8) orvelo::RecordInputFileSet();  // as opening does
                 if (code == 9) declar().NodeTargetSize.assign(declar().NodeCount + 1, 1.0f);
                 if (code == 0) {
                     valuesAtGeneration = {declar().MinAngle, declar().MaxElementSize, declar().MinElementSize};

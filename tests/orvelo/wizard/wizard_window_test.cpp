@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "halvex/services/private_settings.h"
@@ -12,6 +14,7 @@
 #include "orvelo/project/net_files.h"
 #include "orvelo/project/open_project.h"
 #include "orvelo/project/output_folder.h"
+#include "orvelo/project/services.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/settings.h"
 #include "unprivileged.h"
@@ -75,9 +78,13 @@ TEST_F(WizardTest, DefaultsAreShownAndReadInTheLengthUnit) {
     EXPECT_EQ(w.TxtInputData(1).Text(), "50");
     EXPECT_EQ(w.TxtInputData(2).Text(), "10");
     declar().MinElementSize = 0.0012f;
+    declar().MinAngle = 22.5f;
     ASSERT_TRUE(forms::click(back()));
     ASSERT_TRUE(forms::click(next()));
     EXPECT_EQ(w.TxtInputData(2).Text(), "0,12");
+    EXPECT_EQ(w.TxtInputData(0).Text(), "22,5") << "the angle as the check reads it back";
+    ASSERT_TRUE(forms::click(next()));
+    EXPECT_EQ(w.CurrentStep(), 3);
 }
 
 // What is typed on the parameter step survives Back, and Finish on another
@@ -386,12 +393,13 @@ TEST_F(WizardTest, FinishChecksTheInputPathAndTheOutputProject) {
     EXPECT_EQ(box->boxes()[0].title, "Tessaro");
     EXPECT_EQ(w.CurrentStep(), 3);
     EXPECT_EQ(w.ActiveControl(), &w.txtDataDir.get());
-    // No folder (an empty or blank box is never the root), a file, a folder
-    // no file can be made in; blanks around a folder are not part of it.
+    // No folder (an empty or blank box is never the root), a file, the root
+    // however spelt, a folder no file can be made in; blanks around a folder are not part of it.
     folder.write("afile.txt", "x");
     const std::vector<std::pair<std::string, std::string>> badFolders{
         {"", text(190382)}, {"   ", text(190382)}, {" " + folder.path("missing") + " ", text(190031, {"|1", folder.path("missing/")})},
-        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/proc", text(190032, {"|1", "/proc/"})}};
+        {folder.path("afile.txt"), text(190383, {"|1", folder.path("afile.txt")})}, {"/", text(190440, {"|1", "/"})},
+        {"/tmp/..", text(190440, {"|1", "/tmp/../"})}, {"/proc", text(190032, {"|1", "/proc/"})}};
     for (const auto& [typed, told] : badFolders) {
         ASSERT_TRUE(forms::editText(*w.txtDataDir, typed));
         box->answer(forms::vbOK);
@@ -645,7 +653,8 @@ TEST_F(WizardTest, AnInputFolderThatCannotBeWrittenToIsTold) {
     }
     std::filesystem::permissions(folder.path("raft"), perms::owner_write, perm_options::add);
     ASSERT_EQ(box->boxes().size(), 1u);
-    EXPECT_EQ(box->boxes()[0].prompt, text(190302, {"|1", folder.path("raft/")}));
+    EXPECT_EQ(box->boxes()[0].prompt,
+              text(190420, {"|1", folder.path("raft/RAFT.GL1"), "|2", folder.path("raft/RAFT.GH1"), "|3", folder.path("raft/")}));
     EXPECT_EQ(w.CurrentStep(), 0);
 }
 
@@ -691,4 +700,40 @@ TEST_F(WizardTest, AnOutlineTheNetDoesNotFollowIsToldOnStepOne) {
     box->answer(forms::vbOK);
     ASSERT_TRUE(forms::click(next()));
     EXPECT_EQ(prompts(), (std::vector<std::string>{told(190363), told(190364)}));
+}
+
+// The step-1 note is true to what the run does: a side of the sample whose
+// stored outline bulges 1.66 beyond the net as a quarter circle is told (in
+// the user's decimal separator); an outline the net reaches beyond, which
+// the run's check refuses ticked or not, stops the wizard on step 0.
+TEST_F(WizardTest, TheStepOneNoteIsTrueToWhatTheRunDoes) {
+    const std::string input = copySample(), outline = folder.path("raft/RAFT.PL8");
+    orvelo::Declar& d = orvelo::declar();
+    d.CurrentDataDir = folder.path("raft/"), d.CurrentProjectName = "RAFT";
+    ASSERT_TRUE(orvelo::LoadNet());
+    const double tol = orvelo::NetCoincidenceTolerance(d.NodeX, d.NodeY, d.NodeCount);
+    const std::vector<orvelo::OutlinePiece> stored = d.OutlinePieces;
+    d.OutlinePieces[2] = orvelo::straightPiece(10, 0, 10, 8), d.OutlinePieces[1].X2 = d.OutlinePieces[3].X1 = 10;
+    ASSERT_TRUE(orvelo::WriteNetFiles(folder.path("raft/RAFT")));
+    const std::string cut = folder.read("raft/RAFT.PL8");
+    d.OutlinePieces = stored, d.OutlinePieces[2] = orvelo::arcPiece(12, 0, 12, 8, 8, 4, true);
+    ASSERT_TRUE(orvelo::WriteNetFiles(folder.path("raft/RAFT")));
+    halvex::libraryState().DecimalSystem = halvex::SystemComma;
+    orvelo::frmWizard& w = open(input);
+    box->answer(forms::vbOK);
+    ASSERT_TRUE(forms::click(next()));
+    EXPECT_EQ(prompts(), std::vector<std::string>{text(190363, {"|1", outline, "|2", "1,657", "|3", orvelo::MessageNumber(tol)})});
+
+    ASSERT_TRUE(forms::click(back()));
+    folder.write("raft/RAFT.PL8", cut);
+    const std::string refused = text(190422, {"|1", "@", "|2", folder.path("raft/RAFT.PL6"), "|3", outline});
+    for (int ticked = 0; ticked < 2; ++ticked) {
+        if (ticked == 1) {
+            ASSERT_TRUE(forms::click(*w.ChkRecalculateMeshBoundary));
+        }
+        box->answer(forms::vbOK);
+        forms::click(next());
+        EXPECT_EQ(prompts().back().rfind(refused.substr(0, refused.find('@')) + "Node ", 0), 0u) << prompts().back();
+        EXPECT_EQ(w.CurrentStep(), 0);
+    }
 }
