@@ -78,6 +78,28 @@ PatternCells::PatternCells(std::size_t patternNodes) {
             const double y = (static_cast<double>(g.GridLineY[static_cast<std::size_t>(iy)]) + g.GridLineY[static_cast<std::size_t>(iy + 1)]) / 2.0;
             kept = kept && InsideSlabPieces(x, y);
         }
+    // A cell beside a thin one across its long side, itself not thin that
+    // way (the cells beside a narrow bay), is not kept: wherever the band
+    // met the bay between two kept cells, the bay's short side would stand
+    // beside their long ones, which the band does not divide, and no
+    // triangle of 30 degrees could bridge them. The bay's own cells stay,
+    // with a strip of band along each side.
+    constexpr double kTan30 = 0.57735026918962576;
+    std::vector<std::int64_t> besideBay;
+    const auto width = [&](std::int32_t ix, std::int32_t iy) {
+        return std::pair<double, double>{g.GridSpacingX[static_cast<std::size_t>(ix - 1)], g.GridSpacingY[static_cast<std::size_t>(iy)]};
+    };
+    for (std::int32_t iy = 1; iy <= rows_; ++iy)
+        for (std::int32_t ix = 2; ix <= columns_ + 1; ++ix) {
+            const auto [w, h] = width(ix, iy);
+            for (const std::int32_t side : {-1, 1}) {
+                if (w < kTan30 * h && ix + side >= 2 && ix + side <= columns_ + 1 && width(ix + side, iy).first >= kTan30 * h)
+                    besideBay.push_back(index(ix + side, iy));
+                if (h < kTan30 * w && iy + side >= 1 && iy + side <= rows_ && width(ix, iy + side).second >= kTan30 * w)
+                    besideBay.push_back(index(ix, iy + side));
+            }
+        }
+    for (const std::int64_t cell : besideBay) kept_[static_cast<std::size_t>(cell)] = false;
 }
 
 std::int64_t PatternCells::index(std::int32_t ix, std::int32_t iy) const {
@@ -86,7 +108,7 @@ std::int64_t PatternCells::index(std::int32_t ix, std::int32_t iy) const {
 }
 
 // Every cell whose box, widened by its own width across and its own height
-// up and down, meets a piece of the outline or of an opening (an arc by
+// up and down (a neighbour's where that is wider), meets a piece of the outline or of an opening (an arc by
 // chords of at most 5 degrees, widened by their bulge), an internal line
 // or a single point, is not kept.
 void PatternCells::markNearFeatures() {
@@ -96,6 +118,16 @@ void PatternCells::markNearFeatures() {
     double widest = 0.0, tallest = 0.0;
     for (std::int32_t i = 1; i <= columns_; ++i) widest = std::max<double>(widest, g.GridSpacingX[static_cast<std::size_t>(i)]);
     for (std::int32_t j = 1; j <= rows_; ++j) tallest = std::max<double>(tallest, g.GridSpacingY[static_cast<std::size_t>(j)]);
+    // A cell's own width, or a wider neighbour's across the same line (so
+    // that a narrow bay's cells reach no nearer to the details than the
+    // cells beside them: a cell standing out of the kept ones into the band
+    // would leave the band its short side beside their long ones).
+    const auto widthAround = [](const std::vector<float>& spacings, std::int32_t i, std::int32_t count) {
+        double w = spacings[static_cast<std::size_t>(i)];
+        if (i > 1) w = std::max<double>(w, spacings[static_cast<std::size_t>(i - 1)]);
+        if (i < count) w = std::max<double>(w, spacings[static_cast<std::size_t>(i + 1)]);
+        return w;
+    };
     const auto segment = [&](double ax, double ay, double bx, double by, double margin) {
         // The cells whose widened box could reach the segment's box.
         const std::int32_t i0 = std::max(2, firstLineFrom(g.GridLineX, 1, columns_ + 1, std::min(ax, bx) - margin - widest));
@@ -108,7 +140,7 @@ void PatternCells::markNearFeatures() {
                 if (!kept_[c]) continue;
                 const double x0 = g.GridLineX[static_cast<std::size_t>(ix - 1)], x1 = g.GridLineX[static_cast<std::size_t>(ix)];
                 const double y0 = g.GridLineY[static_cast<std::size_t>(iy)], y1 = g.GridLineY[static_cast<std::size_t>(iy + 1)];
-                const double w = x1 - x0 + margin, h = y1 - y0 + margin;
+                const double w = widthAround(g.GridSpacingX, ix - 1, columns_) + margin, h = widthAround(g.GridSpacingY, iy, rows_) + margin;
                 if (segmentMeetsBox(ax, ay, bx, by, x0 - w, y0 - h, x1 + w, y1 + h)) kept_[c] = false;
             }
     };
@@ -158,6 +190,16 @@ double PatternCells::Angle(std::int64_t cell) const {
 }  // namespace orvelo
 
 namespace orvelo {
+
+void PatternCells::ReleaseBesideNarrow(std::int64_t cell) {
+    if (cell < 0 || columns_ == 0) return;
+    const BasGridBased& g = basGridBased();
+    const auto ix = static_cast<std::int32_t>(cell % columns_) + 2, iy = static_cast<std::int32_t>(cell / columns_) + 1;
+    const double w = g.GridSpacingX[static_cast<std::size_t>(ix - 1)], h = g.GridSpacingY[static_cast<std::size_t>(iy)];
+    constexpr double kTan30 = 0.57735026918962576;
+    if (w < kTan30 * h) Release(index(ix - 1, iy)), Release(index(ix + 1, iy));
+    if (h < kTan30 * w) Release(index(ix, iy - 1)), Release(index(ix, iy + 1));
+}
 
 bool PatternCells::BesideNarrowBay(std::int16_t node, double least) const {
     const auto n = static_cast<std::size_t>(node);

@@ -54,6 +54,11 @@ public:
     void Release(std::int64_t cell) {
         if (Kept(cell)) kept_[static_cast<std::size_t>(cell)] = false, released_[static_cast<std::size_t>(cell)] = true;
     }
+    // Releases the kept cells beside a released one across its long sides
+    // where it is narrower than tan 30 degrees times that side: the band
+    // in its place would be a strip too narrow beside their sides, which
+    // it does not divide.
+    void ReleaseBesideNarrow(std::int64_t cell);
     bool Released(std::int64_t cell) const { return cell >= 0 && released_[static_cast<std::size_t>(cell)]; }
     // Whether t is a pattern element of a kept cell (a bridging triangle of
     // type 4: of two kept cells).

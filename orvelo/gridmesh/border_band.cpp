@@ -915,32 +915,56 @@ bool markHolders(const BasDelaunay& m, const PatternCells& cells, const std::uno
     return std::find(drop.begin() + 1, drop.end(), true) != drop.end();
 }
 
-// Releases the kept cells with a side on a triangle of the band under the
-// band's angle (larger than the floor): the band could not reach its angle
-// there without dividing the side. Marks their elements and kBandRings
-// rings around them; false when there is none.
+// Releases the kept cells beside which the band stays under its angle: a
+// triangle of the band under it (larger than the floor, in the slab) whose
+// circumcircle meets a kept side (one of its own sides among them) could
+// not be mended there, as the refinement neither divides the side nor puts
+// the centre in beyond it. Marks their elements and kBandRings rings around
+// them; false when there is none.
 bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<BandPoint>& points,
-                                     const std::unordered_set<std::uint64_t>& fixedRows, float floor, std::vector<bool>& drop) {
-    std::unordered_set<std::uint32_t> thinSides;  // kept sides of a triangle under the band's angle
+                                     const EdgeList& rows, const std::unordered_set<std::uint64_t>& fixedRows, float floor, std::vector<bool>& drop) {
+    // The kept sides among the rows, found through square cells of their boxes.
+    std::vector<std::array<std::int16_t, 2>> kept;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, longest = 0.0;
+    const auto at = [&](std::int16_t s) -> const BandPoint& { return points[static_cast<std::size_t>(s) - 5]; };
+    for (std::size_t h = 1; h < rows.size(); ++h) {
+        if (fixedRows.count(SideKey(rows[h][0], rows[h][1])) == 0) continue;
+        kept.push_back({rows[h][0], rows[h][1]});
+        const BandPoint &a = at(rows[h][0]), &b = at(rows[h][1]);
+        x0 = std::min({x0, static_cast<double>(a.x), static_cast<double>(b.x)}), x1 = std::max({x1, static_cast<double>(a.x), static_cast<double>(b.x)});
+        y0 = std::min({y0, static_cast<double>(a.y), static_cast<double>(b.y)}), y1 = std::max({y1, static_cast<double>(a.y), static_cast<double>(b.y)});
+        longest = std::max(longest, std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y));
+    }
+    if (kept.empty()) return false;
+    SquareCells keptCells(x0, y0, x1, y1, SquareCells::CellFor(x0, y0, x1, y1, kept.size(), std::max(longest, 1e-9)));
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const BandPoint &a = at(kept[k][0]), &b = at(kept[k][1]);
+        keptCells.Add(static_cast<std::int32_t>(k), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    }
+    std::unordered_set<std::uint32_t> thinSides;  // kept sides that a triangle under the band's angle meets
     for (const auto& t : scratch.triangles) {
-        const BandPoint* corner[3];
-        for (int k = 0; k < 3; ++k) corner[k] = &scratch.nodes[static_cast<std::size_t>(t[static_cast<std::size_t>(k)])];
-        double smallest = 180.0, product = 1.0;
-        for (int k = 0; k < 3; ++k) {
-            const BandPoint &a = *corner[k], &b = *corner[(k + 1) % 3], &c = *corner[(k + 2) % 3];
-            const double ux = static_cast<double>(b.x) - a.x, uy = static_cast<double>(b.y) - a.y, vx = static_cast<double>(c.x) - a.x, vy = static_cast<double>(c.y) - a.y;
-            smallest = std::min(smallest, std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI);
-            product *= std::hypot(ux, uy);
-        }
-        const double twice = std::fabs((static_cast<double>(corner[1]->x) - corner[0]->x) * (static_cast<double>(corner[2]->y) - corner[0]->y) -
-                                       (static_cast<double>(corner[1]->y) - corner[0]->y) * (static_cast<double>(corner[2]->x) - corner[0]->x));
-        if (!(smallest < kBandAngle) || !(twice > 0.0) || product / (2.0 * twice) <= floor) continue;
-        if (!InsideSlabPieces((static_cast<double>(corner[0]->x) + corner[1]->x + corner[2]->x) / 3.0, (static_cast<double>(corner[0]->y) + corner[1]->y + corner[2]->y) / 3.0)) continue;
-        for (int k = 0; k < 3; ++k) {
-            const std::int16_t a = t[static_cast<std::size_t>(k)], b = t[static_cast<std::size_t>((k + 1) % 3)];
-            if (fixedRows.count(SideKey(a, b)) == 0) continue;
-            thinSides.insert(NetSides::Key(points[static_cast<std::size_t>(a) - 5].node, points[static_cast<std::size_t>(b) - 5].node));
-        }
+        const BandPoint &a = scratch.nodes[static_cast<std::size_t>(t[0])], &b = scratch.nodes[static_cast<std::size_t>(t[1])],
+                        &c = scratch.nodes[static_cast<std::size_t>(t[2])];
+        const auto [shape, twice] = triangleShape(a, b, c);
+        if (!(shape < kBandShape) || twice == 0.0) continue;
+        const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+        const double la = std::hypot(bx - ax, by - ay), lb = std::hypot(cx - bx, cy - by), lc = std::hypot(ax - cx, ay - cy);
+        const double radius = la * lb * lc / (2.0 * std::fabs(twice));
+        if (!(radius > floor) || !InsideSlabPieces((ax + bx + cx) / 3.0, (ay + by + cy) / 3.0)) continue;
+        const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+        const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / twice / 2.0;
+        const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / twice / 2.0;
+        keptCells.Visit(ux - radius, uy - radius, ux + radius, uy + radius, [&](std::int32_t k) {
+            const auto& side = kept[static_cast<std::size_t>(k)];
+            const BandPoint &p = at(side[0]), &q = at(side[1]);
+            const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
+            const double along = std::clamp(((ux - p.x) * dx + (uy - p.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            bool own = false;
+            for (int j = 0; j < 3; ++j) own = own || SideKey(t[static_cast<std::size_t>(j)], t[static_cast<std::size_t>((j + 1) % 3)]) == SideKey(side[0], side[1]);
+            if (own || std::hypot(p.x + along * dx - ux, p.y + along * dy - uy) < radius * (1.0 - 1e-9))
+                thinSides.insert(NetSides::Key(p.node, q.node));
+            return false;
+        });
     }
     if (thinSides.empty()) return false;
     drop.assign(static_cast<std::size_t>(m.MeshElementCount) + 1, false);
@@ -950,7 +974,7 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         if (!cells.KeptElement(m, t)) continue;
         for (std::int32_t k = 1; k <= t.CornerCount; ++k)
             if (thinSides.count(NetSides::Key(t.Node[static_cast<std::size_t>(k)], t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)])) != 0) {
-                for (const std::int64_t cell : cells.CellsOf(m, t)) cells.Release(cell);
+                for (const std::int64_t cell : cells.CellsOf(m, t)) cells.Release(cell), cells.ReleaseBesideNarrow(cell);
                 released = true;
             }
     }
@@ -1230,7 +1254,7 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
         improveBandNodes(scratch, band.points.list.size() + 5);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
-        if (run.round < kBandRounds && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.fixedRows, run.limits.floor, run.drop)) {
+        if (run.round < kBandRounds && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor, run.drop)) {
             removeElements(run.m, run.drop);
             return RoundEnd::Again;
         }
