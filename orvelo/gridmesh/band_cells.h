@@ -54,6 +54,9 @@ public:
     void Release(std::int64_t cell) {
         if (Kept(cell)) kept_[static_cast<std::size_t>(cell)] = false, released_[static_cast<std::size_t>(cell)] = true;
     }
+    // No cell is kept any more: the band takes pattern elements as any
+    // other (those it has not taken stay).
+    void KeepNone() { kept_.assign(kept_.size(), false); }
     // Releases the kept cells beside a released one across its long sides
     // where it is narrower than tan 30 degrees times that side: the band
     // in its place would be a strip too narrow beside their sides, which

@@ -81,9 +81,15 @@ constexpr float kBandRefineAngle = 30.1f;
 // The rings of elements around the band's elements (and around the holders
 // of the kept pattern's sides the band divided) that join the band.
 constexpr int kBandRings = 2;
-// Rounds of the band meshed again at most (a divided kept side, a cell
-// released); after the last a divided side is joined as a hanging node.
+// Rounds of the band meshed again at most for divided sides of the
+// pattern; after the last a divided side is joined as a hanging node.
 constexpr int kBandRounds = 8;
+// Rounds at most that release the kept cells beside which the band stays
+// under its angle; after them no cell is kept (the band divides their
+// sides, and their elements join it as any pattern element holding a
+// divided side, with rings doubling from round to round), so no round ends
+// with such a triangle.
+constexpr int kReleaseRounds = 8;
 // A quadrilateral whose longest side is more than this many times its
 // shortest joins the band.
 constexpr double kThinQuadrilateralSides = 10.0;
@@ -1043,7 +1049,10 @@ struct BandRun {
     PatternCells cells;        // the cells kept, their shape
     BandTolerances limits = bandTolerances();
     std::vector<bool> drop;    // the elements the band takes this round
-    int round = 0;             // rounds meshed again (at most kBandRounds)
+    int round = 0;             // rounds meshed again
+    int joins = 0;             // of them for divided sides (at most kBandRounds)
+    int releases = 0;          // of them for cells released (at most kReleaseRounds)
+    bool sidesFree = false;    // no cell kept any more (after kReleaseRounds)
 };
 
 // The band's outline in one round: its points and its rows.
@@ -1131,7 +1140,7 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
         if (count % 2 == 0) continue;
         band.rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
         const std::int16_t a = band.points.list[side.first].node, b = band.points.list[side.second].node;
-        if (a != 0 && b != 0 && band.keptBorder.count(NetSides::Key(a, b)) != 0) band.fixedRows.insert(SideKey(band.rows.back()[0], band.rows.back()[1]));
+        if (!run.sidesFree && a != 0 && b != 0 && band.keptBorder.count(NetSides::Key(a, b)) != 0) band.fixedRows.insert(SideKey(band.rows.back()[0], band.rows.back()[1]));
     }
 }
 
@@ -1161,7 +1170,9 @@ bool joinHoldersOfDividedSides(BandRun& run, BandOutline& band, const ScratchRes
     dividedAtPoints(nodes, band.netSides, run.limits.tol, onSides, &sidesWithPoints);
     hanging = onSides.size();
     divided.merge(sidesOfNet(band, sidesWithPoints));
-    if (divided.empty() || run.round >= kBandRounds || !markHolders(run.m, run.cells, divided, run.drop, kBandRings << run.round)) return false;
+    if (divided.empty() || run.joins >= kBandRounds) return false;
+    if (!markHolders(run.m, run.cells, divided, run.drop, kBandRings << run.joins)) return false;
+    ++run.joins;
     removeElements(run.m, run.drop);
     return true;
 }
@@ -1254,7 +1265,10 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
         improveBandNodes(scratch, band.points.list.size() + 5);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
-        if (run.round < kBandRounds && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor, run.drop)) {
+        if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor, run.drop)) {
+            // (After the last release round the same band is meshed again
+            // with the kept sides free.)
+            if (++run.releases >= kReleaseRounds) run.sidesFree = true, run.cells.KeepNone();
             removeElements(run.m, run.drop);
             return RoundEnd::Again;
         }
