@@ -93,6 +93,13 @@ constexpr int kReleaseRounds = 8;
 // A quadrilateral whose longest side is more than this many times its
 // shortest joins the band.
 constexpr double kThinQuadrilateralSides = 10.0;
+// A kept cell is released where a band triangle under the band's angle
+// (above the floor) has one of its sides within this many circumradii of
+// its circumcentre: within one, the refinement could neither put the centre
+// in nor divide the side; the moves of the band's own nodes after it
+// (improveBandNodes) may carry such a triangle's circle a little off the
+// side, which is still what kept it from its angle.
+constexpr double kReleaseReach = 2.0;
 // Passes of the moves of the band's own nodes that mend its triangles under
 // its angle (improveBandNodes).
 constexpr int kSmoothingPasses = 6;
@@ -922,10 +929,10 @@ bool markHolders(const BasDelaunay& m, const PatternCells& cells, const std::uno
 }
 
 // Releases the kept cells beside which the band stays under its angle: a
-// triangle of the band under it (larger than the floor, in the slab) whose
-// circumcircle meets a kept side (one of its own sides among them) could
-// not be mended there, as the refinement neither divides the side nor puts
-// the centre in beyond it. Marks their elements and kBandRings rings around
+// triangle of the band under it (larger than the floor, in the slab) with a
+// kept side within kReleaseReach circumradii of its circumcentre (one of
+// its own sides among them) could not be mended there, as the refinement
+// neither divides the side nor puts the centre in beyond it. Marks their elements and kBandRings rings around
 // them; false when there is none.
 bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<BandPoint>& points,
                                      const EdgeList& rows, const std::unordered_set<std::uint64_t>& fixedRows, float floor, std::vector<bool>& drop) {
@@ -960,14 +967,15 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
         const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / twice / 2.0;
         const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / twice / 2.0;
-        keptCells.Visit(ux - radius, uy - radius, ux + radius, uy + radius, [&](std::int32_t k) {
+        const double reach = kReleaseReach * radius;
+        keptCells.Visit(ux - reach, uy - reach, ux + reach, uy + reach, [&](std::int32_t k) {
             const auto& side = kept[static_cast<std::size_t>(k)];
             const BandPoint &p = at(side[0]), &q = at(side[1]);
             const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
             const double along = std::clamp(((ux - p.x) * dx + (uy - p.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
             bool own = false;
             for (int j = 0; j < 3; ++j) own = own || SideKey(t[static_cast<std::size_t>(j)], t[static_cast<std::size_t>((j + 1) % 3)]) == SideKey(side[0], side[1]);
-            if (own || std::hypot(p.x + along * dx - ux, p.y + along * dy - uy) < radius * (1.0 - 1e-9))
+            if (own || std::hypot(p.x + along * dx - ux, p.y + along * dy - uy) < reach * (1.0 - 1e-9))
                 thinSides.insert(NetSides::Key(p.node, q.node));
             return false;
         });

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -53,16 +54,19 @@ std::pair<double, double> spacings(const std::vector<float>& a, const std::vecto
     return {least, most};
 }
 
-// Where the band cannot reach 30 degrees beside a kept cell without
-// dividing its sides, it takes the cell; what is left after its last round
-// (a fifth of the nets at most, a triangle a few tenths of a degree under
-// 30 in most of them) stays above this (docs/gridmesh.md, "The border
-// band").
-constexpr double kLeastBesideKeptCells = 10.0;
+// The share of the cells away from the slab's details that may lose the
+// pattern, per kind of grid (square, random bays, rectangular, narrow bay,
+// along the outline): those the band takes where it cannot reach its angle
+// beside them without dividing their sides (docs/gridmesh.md, "The border
+// band"), beside a narrow bay or a bay under tan 30 degrees of its
+// neighbour's length the cells along it, and after eight rounds of such
+// releases every cell. About one and a half times what the suite's slabs
+// lose (5, 11, 47, 21 and 13 %).
+constexpr double kLosingShare[] = {0.08, 0.18, 0.70, 0.32, 0.20};
 
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
     std::mt19937 random(4907);
-    std::int64_t clearCells = 0, lostCells = 0, nets = 0, netsUnder30 = 0;
+    std::array<std::int64_t, static_cast<std::size_t>(GridKind::Count)> clearCells{}, lostCells{};
     for (int round = slabsPerCase(); round > 0; --round)
         for (const int cells : {3, 12, 30})
             for (int s = 0; s < static_cast<int>(Shape::Count); ++s)
@@ -90,14 +94,12 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                     EXPECT_EQ(cover.coveredOpenings, 0) << "largest area of an element in an opening " << cover.largestOverlap;
                     EXPECT_LE(cover.bareFraction, 1e-3);
                     const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
-                    clearCells += static_cast<std::int64_t>(clear.size());
-                    lostCells += gridcheck::cellsLosingPattern(m, clear, type, slab.gridX, slab.gridY);
+                    clearCells[static_cast<std::size_t>(kind)] += static_cast<std::int64_t>(clear.size());
+                    lostCells[static_cast<std::size_t>(kind)] += gridcheck::cellsLosingPattern(m, clear, type, slab.gridX, slab.gridY);
                     const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, most), most,
                                                       std::max(least / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
                     const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
-                    EXPECT_GE(angles.unforced, kLeastBesideKeptCells) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
-                    ++nets;
-                    netsUnder30 += angles.unforced < 30.0 ? 1 : 0;
+                    EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
                     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
                         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
                         // (A corner near 180 degrees or a side under a tenth of the longest: the refinement splits it into slivers.)
@@ -109,8 +111,10 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                 }
     // The cells away from the slab's details keep their pattern, but for
     // those the band had to take to reach its angle beside them.
-    EXPECT_LE(lostCells, clearCells / 5) << "cells losing the pattern of " << clearCells;
-    EXPECT_LE(netsUnder30, nets / 5) << "nets with an element under 30 degrees away from forced places, of " << nets;
+    for (std::size_t kind = 0; kind < clearCells.size(); ++kind) {
+        EXPECT_LE(static_cast<double>(lostCells[kind]), kLosingShare[kind] * static_cast<double>(clearCells[kind]))
+            << "cells losing the pattern on grids with " << gridcheck::gridKindName(static_cast<GridKind>(kind)) << " of " << clearCells[kind];
+    }
 }
 
 }  // namespace
