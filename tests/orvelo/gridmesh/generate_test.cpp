@@ -654,6 +654,19 @@ TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
         // to the bay's sides where it meets the band: a few dozen at each
         // end; before, the band meshed the whole bay to its width.)
         EXPECT_LE(narrow, square + square / 5 + 20 * rows) << "the square grid's net has " << square;
+        // Where the band meets the bay it reaches its angle without creeping
+        // along the bay (it did, a cell a round, and kept triangles of a few
+        // degrees after its last round), and the cells beside the bay's are
+        // all that the bay takes from the pattern.
+        const double tol = CoincidenceTolerance();
+        const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
+                                          std::max(0.1 * step / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0);
+        std::vector<std::array<double, 4>> clear;
+        for (const auto& c : gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY))
+            if (c[2] < slab.gridX[k] - 1.5 * step || c[0] > slab.gridX[k + 1] + 1.5 * step) clear.push_back(c);
+        EXPECT_LE(gridcheck::cellsLosingPattern(basDelaunay(), clear, static_cast<std::int16_t>(run % 4), slab.gridX, slab.gridY),
+                  static_cast<std::int32_t>(clear.size() / 10)) << "of " << clear.size() << " cells away from the bay";
     }
 }
 
