@@ -514,12 +514,26 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
         }
         return true;
     };
+    // Each triangle's measure as its corners stand (recomputed around a
+    // node that moved), so that the nodes with no triangle under the angle
+    // are passed over without weighing their triangles again.
+    std::vector<double> shapeOf(band.triangles.size());
+    std::vector<bool> turnsRight(band.triangles.size());
+    const auto weigh = [&](std::size_t t) {
+        const auto& c = band.triangles[t];
+        const auto [shape, twice] = triangleShape(band.nodes[static_cast<std::size_t>(c[0])], band.nodes[static_cast<std::size_t>(c[1])],
+                                                  band.nodes[static_cast<std::size_t>(c[2])]);
+        shapeOf[t] = shape, turnsRight[t] = twice * turn[t] > 0.0;
+    };
+    for (std::size_t t = 0; t < band.triangles.size(); ++t) weigh(t);
     for (int pass = 0; pass < kSmoothingPasses; ++pass) {
         bool moved = false;
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
             if (band.onRows[node] || around[node].empty()) continue;
-            double before = 0.0;
-            if (!starQuality(node, before) || !(before < kBandShape)) continue;
+            double before = 1.0;
+            bool right = true;
+            for (const std::size_t t : around[node]) right = right && turnsRight[t], before = std::min(before, shapeOf[t]);
+            if (!right || !(before < kBandShape)) continue;
             BandPoint& p = band.nodes[node];
             const BandPoint start = p;
             double sumX = 0.0, sumY = 0.0, shortest = INFINITY;
@@ -544,7 +558,9 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
                 if (starQuality(node, quality) && quality > bestQuality + kMoveGain) best = p, bestQuality = quality;
             }
             p = best;
-            moved = moved || best.x != start.x || best.y != start.y;
+            if (best.x == start.x && best.y == start.y) continue;
+            moved = true;
+            for (const std::size_t t : around[node]) weigh(t);
         }
         if (!moved) break;
     }
