@@ -138,7 +138,8 @@ BENCHMARK(GridBasedNetOfRoundOutline)
 // two openings and an internal line; argument 0 = 0) or the round slab of
 // radius 20 as a polygon of 2000 pieces (argument 0 = 1), the grid-based net
 // of type 3 on a project grid of `cells` steps across the slab's larger side
-// (argument 1), the triangulated one at a uniform size chosen (once, before
+// (argument 1) of a kind (argument 2, setGrid), the triangulated one at a
+// uniform size chosen (once, before
 // the timing) so that its triangles number the grid-based net's within a
 // few percent. Counters: the elements, the microseconds per element.
 void installComparedSlab(int slab, std::int16_t meshType) {
@@ -152,13 +153,24 @@ void installComparedSlab(int slab, std::int16_t meshType) {
     orvelo::declar().MeshType = meshType;
 }
 
-void setGrid(int slab, int cells) {
+// The project grid of `cells` steps across the slab, of a kind: 0 square
+// cells, 1 cells of 1:2 and 2 of 1:4 (the step in y doubled, quadrupled),
+// 3 bays of 0.5 to 1.5 steps in a fixed sequence, 4 square cells with a
+// narrow bay (a line a tenth of a step beside the middle one in x).
+void setGrid(int slab, int cells, int kind = 0) {
     const float extent = slab == 1 ? 40.0f : 30.0f, origin = slab == 1 ? 1.0f : 0.0f, step = extent / static_cast<float>(cells);
-    std::vector<float> lines{0.0f};
-    for (int k = 0; k <= cells; ++k) lines.push_back(origin + step * static_cast<float>(k));
+    const auto axis = [&](float factor, bool narrow) {
+        std::vector<float> lines{0.0f, origin};
+        for (int k = 1; lines.back() < origin + extent; ++k)
+            lines.push_back(lines.back() + step * (kind == 3 ? 0.5f + static_cast<float>((k * 7) % 11) / 10.0f : factor));
+        if (narrow) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2) + 1, lines[lines.size() / 2] + 0.1f * step);
+        return lines;
+    };
     orvelo::BasDelaunay& m = orvelo::basDelaunay();
-    m.MeshGridCountX = m.MeshGridCountY = static_cast<std::int16_t>(cells);
-    m.MeshGridX = m.MeshGridY = lines;
+    m.MeshGridX = axis(1.0f, kind == 4);
+    m.MeshGridY = axis(kind == 1 ? 2.0f : kind == 2 ? 4.0f : 1.0f, false);
+    m.MeshGridCountX = static_cast<std::int16_t>(m.MeshGridX.size() - 2);
+    m.MeshGridCountY = static_cast<std::int16_t>(m.MeshGridY.size() - 2);
 }
 
 void setUniformSize(float r) {
@@ -169,9 +181,9 @@ void setUniformSize(float r) {
     benchslab::installUniformSize(r);
 }
 
-std::int32_t gridElements(int slab, int cells) {
+std::int32_t gridElements(int slab, int cells, int kind) {
     installComparedSlab(slab, 3);
-    setGrid(slab, cells);
+    setGrid(slab, cells, kind);
     orvelo::GenerateGridBasedMesh();
     return orvelo::basDelaunay().MeshElementCount;
 }
@@ -205,12 +217,12 @@ void reportPerElement(benchmark::State& state, double seconds) {
 }
 
 void GridBasedPerElement(benchmark::State& state) {
-    const int slab = static_cast<int>(state.range(0)), cells = static_cast<int>(state.range(1));
+    const int slab = static_cast<int>(state.range(0)), cells = static_cast<int>(state.range(1)), kind = static_cast<int>(state.range(2));
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         installComparedSlab(slab, 3);
-        setGrid(slab, cells);
+        setGrid(slab, cells, kind);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -225,10 +237,10 @@ void GridBasedPerElement(benchmark::State& state) {
 }
 
 void TriangulatedPerElement(benchmark::State& state) {
-    const int slab = static_cast<int>(state.range(0)), cells = static_cast<int>(state.range(1));
+    const int slab = static_cast<int>(state.range(0)), cells = static_cast<int>(state.range(1)), kind = static_cast<int>(state.range(2));
     float r = 0.0f;
     try {
-        r = sizeFor(slab, gridElements(slab, cells));
+        r = sizeFor(slab, gridElements(slab, cells, kind));
     } catch (const rt::RuntimeError& e) {
         state.SkipWithError(e.description().c_str());
         return;
@@ -249,7 +261,11 @@ void TriangulatedPerElement(benchmark::State& state) {
 // About 2,000, 8,000 and 30,000 elements on the benchmark slab, 9,000, 17,000
 // and 30,000 on the round one (a coarser grid is refused: its pieces of 6 cm
 // are too small a detail for it).
-#define COMPARED_SLABS ->Args({0, 40})->Args({0, 80})->Args({0, 155})->Args({1, 71})->Args({1, 100})->Args({1, 138})->Unit(benchmark::kMillisecond)
+// (Argument 2: the grid's kind, setGrid; on the benchmark slab at 80 steps
+// every kind.)
+#define COMPARED_SLABS                                                                                                                        \
+    ->Args({0, 40, 0})->Args({0, 80, 0})->Args({0, 155, 0})->Args({1, 71, 0})->Args({1, 100, 0})->Args({1, 138, 0})->Args({0, 80, 1}) \
+        ->Args({0, 80, 2})->Args({0, 80, 3})->Args({0, 80, 4})->Unit(benchmark::kMillisecond)
 BENCHMARK(GridBasedPerElement) COMPARED_SLABS;
 BENCHMARK(TriangulatedPerElement) COMPARED_SLABS;
 #undef COMPARED_SLABS

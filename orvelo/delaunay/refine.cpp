@@ -28,10 +28,7 @@ namespace {
 
 constexpr double kDegree = 0.0174532;
 
-std::uint64_t sideKey(std::int32_t a, std::int32_t b) {
-    if (a > b) std::swap(a, b);
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
-}
+std::uint64_t sideKey(std::int32_t a, std::int32_t b) { return SideKey(a, b); }
 
 // Whether triangle `element` has an angle below theta (its cosine above
 // cosT), by TriangleAngleCosines.
@@ -345,9 +342,10 @@ void dropLastNode(BasDelaunay& m, std::int16_t node) {
 // there too. A node already standing within the tolerance of the midpoint
 // leaves the side as it is (the side would bend through it).
 void divideConstraintSide(BasDelaunay& m, std::int32_t element, int side, float rmin,
-                          std::unordered_set<std::uint64_t>& borderRows) {
+                          std::unordered_set<std::uint64_t>& borderRows, const std::unordered_set<std::uint64_t>* fixedSides) {
     const std::int16_t p = CornerOf(m, element, side);
     const std::int16_t q = CornerOf(m, element, (side + 1) % 3);
+    if (fixedSides != nullptr && fixedSides->count(sideKey(p, q)) != 0) return;
     const double px = m.MeshNodeX[static_cast<std::size_t>(p)];
     const double py = m.MeshNodeY[static_cast<std::size_t>(p)];
     const double qx = m.MeshNodeX[static_cast<std::size_t>(q)];
@@ -365,14 +363,18 @@ void divideConstraintSide(BasDelaunay& m, std::int32_t element, int side, float 
     }
 }
 
+bool isFixed(const BasDelaunay& m, std::int32_t element, int side, const std::unordered_set<std::uint64_t>* fixedSides) {
+    return fixedSides != nullptr && fixedSides->count(sideKey(CornerOf(m, element, side), CornerOf(m, element, (side + 1) % 3))) != 0;
+}
+
 // Refines bad triangle e with circumcentre (cx, cy): the circumcentre goes
 // in, unless it lies beyond a constraint side (outline, opening or internal
 // line) as seen from the triangle, or encroaches one that its insertion
 // would face; that side is divided at its midpoint instead (while it is
 // longer than rmin, the floor that ends the refinement near small input
 // angles), and the triangle is looked at again in a later sweep.
-void refineTriangle(BasDelaunay& m, std::int32_t e, float cx, float cy, float rmin,
-                    std::unordered_set<std::uint64_t>& borderRows) {
+void refineTriangle(BasDelaunay& m, std::int32_t e, float cx, float cy, float rmin, std::unordered_set<std::uint64_t>& borderRows,
+                    const std::unordered_set<std::uint64_t>* fixedSides) {
     const std::int16_t a = CornerOf(m, e, 0);
     const std::int16_t b = CornerOf(m, e, 1);
     const std::int16_t c = CornerOf(m, e, 2);
@@ -381,17 +383,20 @@ void refineTriangle(BasDelaunay& m, std::int32_t e, float cx, float cy, float rm
     const double fromY = (static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(a)]) +
                           m.MeshNodeY[static_cast<std::size_t>(b)] + m.MeshNodeY[static_cast<std::size_t>(c)]) / 3.0;
     const WalkResult way = WalkAlongLine(m, e, fromX, fromY, cx, cy, true);
-    if (way.end == WalkEnd::Blocked) return divideConstraintSide(m, way.element, way.side, rmin, borderRows);
+    if (way.end == WalkEnd::Blocked) return divideConstraintSide(m, way.element, way.side, rmin, borderRows, fixedSides);
     if (way.end != WalkEnd::Reached) return;
     if (m.MeshElementList[static_cast<std::size_t>(way.element)].CornerCount < 0) return;
     const std::int16_t before = m.MeshNodeCount;
     const std::int16_t node = AddMeshNode(cx, cy, -1);
     if (node != before + 1) return;  // an existing node stands there
     std::pair<std::int32_t, int> encroached{0, -1};
-    const InsertOutcome outcome = InsertNodeNear(node, way.element, &encroached);
+    InsertOutcome outcome = InsertNodeNear(node, way.element, &encroached);
+    // (A side never divided does not keep out a circumcentre that encroaches it.)
+    if (outcome == InsertOutcome::Encroaching && isFixed(m, encroached.first, encroached.second, fixedSides))
+        outcome = InsertNodeNear(node, way.element);
     if (outcome == InsertOutcome::Inserted) return;
     dropLastNode(m, node);
-    if (outcome == InsertOutcome::Encroaching) divideConstraintSide(m, encroached.first, encroached.second, rmin, borderRows);
+    if (outcome == InsertOutcome::Encroaching) divideConstraintSide(m, encroached.first, encroached.second, rmin, borderRows, fixedSides);
 }
 
 // Window mode: the circumcentres of the bad triangles whose circumcentres
@@ -436,7 +441,8 @@ void refineInWindow(std::int16_t mode) {
 template <class Unsettle>
 void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor& localFloor, double cosT, float rminSquared, float rmin,
                        std::unordered_set<std::uint64_t>& borderRows, std::vector<std::uint8_t>& unsettled,
-                       std::vector<std::uint8_t>& circleDue, Unsettle&& unsettle, double tol) {
+                       std::vector<std::uint8_t>& circleDue, Unsettle&& unsettle, double tol,
+                       const std::unordered_set<std::uint64_t>* fixedSides) {
     for (;;) {
         const std::int16_t start = m.MeshNodeCount;
         mesher::SetProgressMax(m.MeshElementCount);
@@ -472,7 +478,7 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
             if (element.CornerCount == 3 && m.ElementCircle.at(static_cast<std::size_t>(e))[2] != 0.0f &&
                 answers.isBad(m, e, cosT, floorSquared)) {
                 const auto circle = m.ElementCircle[static_cast<std::size_t>(e)];
-                refineTriangle(m, e, circle[0], circle[1], floor, borderRows);
+                refineTriangle(m, e, circle[0], circle[1], floor, borderRows, fixedSides);
                 unsettle();
             } else {
                 unsettled[static_cast<std::size_t>(e)] = 0;
@@ -485,24 +491,31 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
     }
 }
 
-void refineGeneration(float constantSize, float least = 0.0f);
+void refineGeneration(float theta, float rmin, float constantSize, float least = 0.0f,
+                      const std::unordered_set<std::uint64_t>* fixedSides = nullptr);
 
 }  // namespace
 
-void RefineMeshQuality(std::int16_t mode) {
-    if (mode != 0) return refineInWindow(mode);
-    refineGeneration(0.0f);
+std::uint64_t SideKey(std::int32_t a, std::int32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
 
-void RefineMeshQualityToSize(float size, float least) { refineGeneration(size, least); }
+void RefineMeshQuality(std::int16_t mode) {
+    if (mode != 0) return refineInWindow(mode);
+    refineGeneration(declar().MinAngle, declar().MinElementSize, 0.0f);
+}
+
+void RefineMeshQualityToSize(const ConstantSizeQuality& quality) {
+    refineGeneration(quality.theta, quality.rmin, quality.size, quality.least, quality.fixedSides);
+}
 
 namespace {
 
-void refineGeneration(float constantSize, float least) {
+void refineGeneration(float theta, float rmin, float constantSize, float least, const std::unordered_set<std::uint64_t>* fixedSides) {
     BasDelaunay& m = basDelaunay();
     EnsureLinks(m);
-    const double cosT = std::cos(static_cast<double>(declar().MinAngle) * kDegree);
-    const float rmin = declar().MinElementSize;
+    const double cosT = std::cos(static_cast<double>(theta) * kDegree);
     const float rminSquared = rmin * rmin;
 
     std::unordered_set<std::uint64_t> borderRows;
@@ -553,7 +566,7 @@ void refineGeneration(float constantSize, float least) {
         made.clear();
     };
     const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f, least);
-    sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
+    sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol, fixedSides);
     unsettle();
     m.Links.DeferCircles = false;
     for (std::size_t e = 1; e < circleDue.size() && e <= static_cast<std::size_t>(m.MeshElementCount); ++e)

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace orvelo {
 
@@ -52,6 +53,21 @@ void RefineMeshQuality(std::int16_t mode);
 // `least`, where above four tolerances, raises that lowest floor (near short
 // sides and single points alike): the grid-based generator meshes its band
 // more coarsely so where the band would take the net past its element limit.
-void RefineMeshQualityToSize(float size, float least = 0.0f);
+// theta and rmin are the caller's (not MinAngle and MinElementSize); a
+// constraint side in `fixedSides` (node pairs, as SideKey makes them) is
+// never divided: a triangle whose circumcentre lies beyond it stays as it
+// is, and a circumcentre that encroaches it goes in all the same (the
+// grid-based band's sides along the kept pattern).
+struct ConstantSizeQuality {
+    float theta = 30.0f;  // smallest angle (degrees)
+    float rmin = 0.0f;    // the floor
+    float size = 0.0f;    // the largest circumradius
+    float least = 0.0f;   // the lowest floor near short sides and single points
+    const std::unordered_set<std::uint64_t>* fixedSides = nullptr;
+};
+void RefineMeshQualityToSize(const ConstantSizeQuality& quality);
+
+// The key of the side between nodes a and b (either order) in `fixedSides`.
+std::uint64_t SideKey(std::int32_t a, std::int32_t b);
 
 }  // namespace orvelo

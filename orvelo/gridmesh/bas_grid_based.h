@@ -133,6 +133,16 @@ struct BasGridBased {
     // 1 where a node stands at grid point (i, j).
     GridTable<std::int16_t> GridPointUsed;
 
+    // ---- the tracing's sweeps over the grid lines ----
+    // The values a sweep over the lines of one axis takes when it ends at
+    // the last line, the same for every piece: made at the first piece
+    // traced on a grid, for the lines and spacings they were made of.
+    struct GridSweep {
+        std::vector<float> line, spacing, values;
+        std::int32_t intervals = -1;
+    };
+    GridSweep SweepX, SweepY;
+
     // ---- constraint edges of the internal lines, as key numbers ----
     // Row e holds the key numbers of the two ends of ConstraintEdges row e.
     EdgeList ConstraintKeys = EdgeList(1);

@@ -97,10 +97,6 @@ Producer neighbourCorner(std::int32_t ix, std::int32_t iy, std::int32_t s) {
     return p;
 }
 
-// The coincidence tolerance of the pattern's tests, taken once per call of
-// a producer (KeyTolerance).
-double patternTolerance = 0.0;
-
 double orientation(double ax, double ay, double bx, double by, double cx, double cy) {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
@@ -109,7 +105,7 @@ double orientation(double ax, double ay, double bx, double by, double cx, double
 // +1 the same way round and clearly (each node farther than the coincidence
 // tolerance from the line through the other two), -1 the other way round
 // and clearly, 0 in line within the tolerance.
-int turnAgainstGrid(const At& a, const At& b, const At& c) {
+int turnAgainstGrid(const At& a, const At& b, const At& c, double tol) {
     const BasGridBased& g = basGridBased();
     const BasDelaunay& m = basDelaunay();
     const auto gx = [&g](const At& p) { return static_cast<double>(g.GridLineX[static_cast<std::size_t>(p.ix)]); };
@@ -119,7 +115,6 @@ int turnAgainstGrid(const At& a, const At& b, const At& c) {
     const double cx = m.MeshNodeX[nc], cy = m.MeshNodeY[nc];
     const double gridTurn = orientation(gx(a), gy(a), gx(b), gy(b), gx(c), gy(c));
     const double netTurn = orientation(ax, ay, bx, by, cx, cy);
-    const double tol = patternTolerance;
     // (The longest side is at most its largest |dx| + |dy|: a turn clearly
     // beyond that bound needs no lengths.)
     const double bound = std::max({std::fabs(bx - ax) + std::fabs(by - ay), std::fabs(cx - bx) + std::fabs(cy - by), std::fabs(ax - cx) + std::fabs(ay - cy)});
@@ -135,12 +130,11 @@ int turnAgainstGrid(const At& a, const At& b, const At& c) {
 // node stands within half a spacing of its grid point, so only the grid
 // points around the corners' are looked at.
 template <std::size_t N>
-bool coversKeyNode(const std::array<At, N>& corners) {
+bool coversKeyNode(const std::array<At, N>& corners, double tol) {
     const BasGridBased& g = basGridBased();
     const BasDelaunay& m = basDelaunay();
     const auto x = [&m](std::int32_t n) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(n)]); };
     const auto y = [&m](std::int32_t n) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(n)]); };
-    const double tol = patternTolerance;
     std::int32_t x0 = corners[0].ix, x1 = x0, y0 = corners[0].iy, y1 = y0;
     for (const At& c : corners) {
         x0 = std::min(x0, c.ix), x1 = std::max(x1, c.ix), y0 = std::min(y0, c.iy), y1 = std::max(y1, c.iy);
@@ -174,10 +168,10 @@ bool coversKeyNode(const std::array<At, N>& corners) {
 // node (when there is one) not on that same side; the other diagonal of a
 // folded cell, through its reflex corner, then serves. A triangle without a
 // cell (fourth nullptr) needs only to turn as its grid points do.
-bool cellTriangleFits(const std::array<At, 3>& corners, const At* fourth) {
+bool cellTriangleFits(const std::array<At, 3>& corners, const At* fourth, double tol) {
     for (const At& c : corners)
         if (node(c) == 0) return false;
-    if (fourth == nullptr) return turnAgainstGrid(corners[0], corners[1], corners[2]) == 1;
+    if (fourth == nullptr) return turnAgainstGrid(corners[0], corners[1], corners[2], tol) == 1;
     // The diagonal joins the two corners that differ in both indices.
     std::size_t off = 0;
     for (std::size_t k = 0; k < 3; ++k) {
@@ -187,13 +181,15 @@ bool cellTriangleFits(const std::array<At, 3>& corners, const At* fourth) {
     }
     const At& d1 = corners[(off + 1) % 3];
     const At& d2 = corners[(off + 2) % 3];
-    if (turnAgainstGrid(d1, d2, corners[off]) != 1) return false;
-    return !used(*fourth) || turnAgainstGrid(d1, d2, *fourth) != -1;
+    if (turnAgainstGrid(d1, d2, corners[off], tol) != 1) return false;
+    return !used(*fourth) || turnAgainstGrid(d1, d2, *fourth, tol) != -1;
 }
 
-bool addCellTriangle(const std::array<At, 3>& corners, const At* fourth) {
-    if (!cellTriangleFits(corners, fourth) || coversKeyNode(corners)) return false;
-    return AddGridTriangle(node(corners[0]), node(corners[1]), node(corners[2]));
+bool addGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c, double tol);
+
+bool addCellTriangle(const std::array<At, 3>& corners, const At* fourth, double tol) {
+    if (!cellTriangleFits(corners, fourth, tol) || coversKeyNode(corners, tol)) return false;
+    return addGridTriangle(node(corners[0]), node(corners[1]), node(corners[2]), tol);
 }
 
 // Whether a triangle on the diagonal may join what the pass has made in the
@@ -203,13 +199,13 @@ bool diagonalFree(const At& cell, CellDiagonal diagonal) {
     return made == CellDiagonal::None || made == diagonal;
 }
 
-void produce(const Producer& p, std::int32_t ix, std::int32_t iy, std::int32_t s) {
+void produce(const Producer& p, std::int32_t ix, std::int32_t iy, std::int32_t s, double tol) {
     BasGridBased& g = basGridBased();
     g.TriangleMissing = true;
     if (iy + s > g.GridIntervalsY + 1 || ix < 1) return;
     if (!used(p.needed[0]) || !used(p.needed[1])) return;
     if (used(p.fourth) && node(p.rivalDiagonal[0]) <= g.KeyNodeCount && node(p.rivalDiagonal[1]) <= g.KeyNodeCount &&
-        !g.DiagonalSwitched && diagonalFree(p.cell, p.rivalDiagonalKind) && cellTriangleFits(p.rival, &p.rivalLeftOut)) {
+        !g.DiagonalSwitched && diagonalFree(p.cell, p.rivalDiagonalKind) && cellTriangleFits(p.rival, &p.rivalLeftOut, tol)) {
         if (g.CellTriangleInside(p.cell.ix, p.cell.iy)[static_cast<std::size_t>(p.rivalTriangle)]) {
             g.DiagonalSwitched = true;
             return;
@@ -217,7 +213,7 @@ void produce(const Producer& p, std::int32_t ix, std::int32_t iy, std::int32_t s
     }
     if (!g.CellTriangleInside(p.cell.ix, p.cell.iy)[static_cast<std::size_t>(p.ownTriangle)]) return;
     if (!diagonalFree(p.cell, p.ownDiagonal)) return;
-    if (addCellTriangle(p.own, &p.fourth))
+    if (addCellTriangle(p.own, &p.fourth, tol))
         g.CellDiagonalMade(p.cell.ix, p.cell.iy) = p.ownDiagonal;
     if (s > 0)
         g.ProposedAbove = true;
@@ -246,7 +242,7 @@ public:
     // by more than the tolerance. (Two elements whose nodes all stand on
     // their grid points never do, so an element of grid points is looked
     // for among those with a key node off its grid point only.)
-    bool overlaps(const Corners& corners) {
+    bool overlaps(const Corners& corners, double tol) {
         const BasDelaunay& m = basDelaunay();
         // (Made anew when elements were taken away or nodes added: the
         // cells cover the nodes' box.)
@@ -258,8 +254,7 @@ public:
             all_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
             if (offGrid(made)) keyed_.Add(indexed_ + 1, b[0], b[1], b[2], b[3]);
         }
-        const double tol = patternTolerance;
-        const std::array<double, 4> b = boxOf(corners);
+            const std::array<double, 4> b = boxOf(corners);
         return (offGrid(corners) ? all_ : keyed_).Visit(b[0], b[1], b[2], b[3], [&](std::int32_t e) {
             return interiorsOverlap(corners, cornersOf(e), tol);
         });
@@ -421,9 +416,14 @@ void prepareCellRecords() {
 
 }  // namespace
 
-bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
+bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) { return addGridTriangle(a, b, c, KeyTolerance()); }
+
+namespace {
+
+// AddGridTriangle with the coincidence tolerance of the pattern's tests
+// (KeyTolerance) taken once by the producer.
+bool addGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c, double tol) {
     if (a == 0 || b == 0 || c == 0) return false;
-    patternTolerance = KeyTolerance();
     BasDelaunay& m = basDelaunay();
     const auto xOf = [&m](std::int16_t n) { return m.MeshNodeX[static_cast<std::size_t>(n)]; };
     const auto yOf = [&m](std::int16_t n) { return m.MeshNodeY[static_cast<std::size_t>(n)]; };
@@ -436,7 +436,7 @@ bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
     // notch of it.
     const double cx = (static_cast<double>(xOf(a)) + xOf(b) + xOf(c)) / 3.0;
     const double cy = (static_cast<double>(yOf(a)) + yOf(b) + yOf(c)) / 3.0;
-    if (!InsideSlabPieces(cx, cy) || sideLeavesSlab({a, b, c}) || madeElements().overlaps({{a, b, c, 0}, 3})) return false;
+    if (!InsideSlabPieces(cx, cy) || sideLeavesSlab({a, b, c}) || madeElements().overlaps({{a, b, c, 0}, 3}, tol)) return false;
     NetElement element;
     element.CornerCount = 3;
     element.Node[1] = a;
@@ -451,28 +451,28 @@ bool AddGridTriangle(std::int16_t a, std::int16_t b, std::int16_t c) {
     return true;
 }
 
+}  // namespace
+
 void AddPointCornerTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
-    patternTolerance = KeyTolerance();
-    produce(pointCorner(ix, iy, s), ix, iy, s);
+    produce(pointCorner(ix, iy, s), ix, iy, s, KeyTolerance());
 }
 
 void AddNeighbourCornerTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
-    patternTolerance = KeyTolerance();
-    produce(neighbourCorner(ix, iy, s), ix, iy, s);
+    produce(neighbourCorner(ix, iy, s), ix, iy, s, KeyTolerance());
 }
 
 void AddBridgingTriangle(std::int16_t ix, std::int16_t iy, std::int16_t s) {
-    patternTolerance = KeyTolerance();
+    const double tol = KeyTolerance();
     BasGridBased& g = basGridBased();
     g.TriangleMissing = true;
     if (ix < 2 || iy + s > g.GridIntervalsY + 1) return;
     if (!used(At{ix - 1, iy + s}) || !used(At{ix - 2, iy}) || used(At{ix - 1, iy})) return;
     const std::array<At, 3> corners{At{ix, iy}, At{ix - 1, iy + s}, At{ix - 2, iy}};
-    addCellTriangle(corners, nullptr);
+    addCellTriangle(corners, nullptr, tol);
 }
 
 void AddCellQuadrilateral(std::int16_t ix, std::int16_t iy) {
-    patternTolerance = KeyTolerance();
+    const double tol = KeyTolerance();
     BasGridBased& g = basGridBased();
     if (iy > g.GridIntervalsY || ix < 1) return;
     const std::array<bool, 5>& flag = g.CellTriangleInside(ix, iy);
@@ -497,7 +497,7 @@ void AddCellQuadrilateral(std::int16_t ix, std::int16_t iy) {
                                                         {br, bl, tr}}};
         const std::array<At, 5> leftOut{At{}, bl, br, tr, tl};
         if (highest > 0) {
-            addCellTriangle(corners[static_cast<std::size_t>(highest)], &leftOut[static_cast<std::size_t>(highest)]);
+            addCellTriangle(corners[static_cast<std::size_t>(highest)], &leftOut[static_cast<std::size_t>(highest)], tol);
         }
         return;
     }
@@ -508,29 +508,29 @@ void AddCellQuadrilateral(std::int16_t ix, std::int16_t iy) {
     for (std::int32_t e = 1; e <= m.ConstraintEdgeCount; ++e) {
         const std::array<std::int16_t, 2> pair = m.ConstraintEdges[static_cast<std::size_t>(e)];
         if (joins(pair, node(br), node(tl))) {
-            addCellTriangle({br, tl, bl}, &tr);
-            addCellTriangle({br, tl, tr}, &bl);
+            addCellTriangle({br, tl, bl}, &tr, tol);
+            addCellTriangle({br, tl, tr}, &bl, tol);
             return;
         }
         if (joins(pair, node(tr), node(bl))) {
-            addCellTriangle({br, tr, bl}, &tl);
-            addCellTriangle({tl, tr, bl}, &br);
+            addCellTriangle({br, tr, bl}, &tl, tol);
+            addCellTriangle({tl, tr, bl}, &br, tol);
             return;
         }
     }
     // A quadrilateral that its key nodes fold over is split on the diagonal
     // through its reflex corner; one reaching across the border or over a
     // key node is split too, and each half kept or not on its own.
-    const bool convex = turnAgainstGrid(br, tr, tl) == 1 && turnAgainstGrid(tr, tl, bl) == 1 &&
-                        turnAgainstGrid(tl, bl, br) == 1 && turnAgainstGrid(bl, br, tr) == 1;
-    if (!convex || sideLeavesSlab({node(br), node(tr), node(tl), node(bl)}) || coversKeyNode(std::array<At, 4>{br, tr, tl, bl}) ||
-        madeElements().overlaps({{node(br), node(tr), node(tl), node(bl)}, 4})) {
-        if (cellTriangleFits({br, tl, bl}, &tr) && cellTriangleFits({br, tl, tr}, &bl)) {
-            addCellTriangle({br, tl, bl}, &tr);
-            addCellTriangle({br, tl, tr}, &bl);
+    const bool convex = turnAgainstGrid(br, tr, tl, tol) == 1 && turnAgainstGrid(tr, tl, bl, tol) == 1 &&
+                        turnAgainstGrid(tl, bl, br, tol) == 1 && turnAgainstGrid(bl, br, tr, tol) == 1;
+    if (!convex || sideLeavesSlab({node(br), node(tr), node(tl), node(bl)}) || coversKeyNode(std::array<At, 4>{br, tr, tl, bl}, tol) ||
+        madeElements().overlaps({{node(br), node(tr), node(tl), node(bl)}, 4}, tol)) {
+        if (cellTriangleFits({br, tl, bl}, &tr, tol) && cellTriangleFits({br, tl, tr}, &bl, tol)) {
+            addCellTriangle({br, tl, bl}, &tr, tol);
+            addCellTriangle({br, tl, tr}, &bl, tol);
         } else {
-            addCellTriangle({br, tr, bl}, &tl);
-            addCellTriangle({tl, tr, bl}, &br);
+            addCellTriangle({br, tr, bl}, &tl, tol);
+            addCellTriangle({tl, tr, bl}, &br, tol);
         }
         return;
     }

@@ -19,7 +19,7 @@
 #include "orvelo/gridmesh/bas_grid_based.h"
 #include "orvelo/gridmesh/cell_flags.h"
 #include "orvelo/gridmesh/cell_patterns.h"
-#include "orvelo/gridmesh/fill_leftover.h"
+#include "orvelo/gridmesh/border_band.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/line_sides.h"
@@ -416,7 +416,7 @@ void GenerateGridBasedMesh() {
     const bool built = d.MeshType == 4 ? BuildGridPointElements() : BuildGridCellElements();
     if (!built) return abandonRun();
     // The parts of the slab the pattern left bare are triangulated.
-    if (!FillLeftoverParts()) return abandonRun();
+    if (!MeshBorderBand()) return abandonRun();
     if (basDelaunay().MeshElementCount == 0)
         RaiseGridText(5, quillon::TextNo(190507));
     FollowInternalLines();

@@ -14,7 +14,7 @@
 #include "orvelo/delaunay/generate.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
-#include "orvelo/gridmesh/fill_leftover.h"
+#include "orvelo/gridmesh/border_band.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/key_points.h"
 #include "orvelo/gridmesh/square_cells.h"

@@ -55,25 +55,21 @@ public:
 
     // The sweep over the grid lines in y; false when the user asked to stop.
     bool sweepY() {
-        const BasGridBased& g = basGridBased();
-        static SweepValues values;
-        return sweep(g.GridLineY, g.GridSpacingY, g.GridIntervalsY, 0.05f, true, piece_.Y1, piece_.Y2, piece_.YC, values,
+        BasGridBased& g = basGridBased();
+        return sweep(g.GridLineY, g.GridSpacingY, g.GridIntervalsY, 0.05f, true, piece_.Y1, piece_.Y2, piece_.YC, g.SweepY,
                      [this](float v) { crossingsAtY(v); });
     }
 
     // The sweep over the grid lines in x; false when the user asked to stop.
     bool sweepX() {
-        const BasGridBased& g = basGridBased();
-        static SweepValues values;
-        return sweep(g.GridLineX, g.GridSpacingX, g.GridIntervalsX, 0.01f, false, piece_.X1, piece_.X2, piece_.XC, values,
+        BasGridBased& g = basGridBased();
+        return sweep(g.GridLineX, g.GridSpacingX, g.GridIntervalsX, 0.01f, false, piece_.X1, piece_.X2, piece_.XC, g.SweepX,
                      [this](float v) { crossingsAtX(v); });
     }
 
     std::vector<Crossing>& crossings() { return crossings_; }
 
 private:
-    class SweepValues;
-
     // The sweep over the lines of one axis (the piece's ends p1, p2 and its
     // centre along it), from the first line on, stepping (threshold) to the
     // last line or past the piece's end. A piece within the grid takes the
@@ -81,11 +77,11 @@ private:
     // a stop is asked for at every line. False when the user asked to stop.
     template <class Crossings>
     bool sweep(const std::vector<float>& line, const std::vector<float>& spacing, std::int32_t n, float threshold, bool alongY, float p1,
-               float p2, float centre, SweepValues& values, const Crossings& crossingsAt) const {
+               float p2, float centre, BasGridBased::GridSweep& values, const Crossings& crossingsAt) const {
         const float last = line[static_cast<std::size_t>(n) + 1];
         const float end = std::max({p1, p2, last});
         if (end == last) {
-            const std::vector<float>& at = values.of(line, spacing, n, threshold, alongY);
+            const std::vector<float>& at = sweepValues(values, line, spacing, n, threshold, alongY);
             const double low = straight_ ? std::min(p1, p2) : centre - radius_, high = straight_ ? std::max(p1, p2) : centre + radius_;
             const double from = low - 1e-6 * (1.0 + std::fabs(low)), to = high + 1e-6 * (1.0 + std::fabs(high));
             for (const float v : at) {
@@ -103,28 +99,23 @@ private:
     }
 
     // The values a sweep over grid lines ending at the last line takes, in
-    // order (the same for every piece): made once per grid.
-    class SweepValues {
-    public:
-        const std::vector<float>& of(const std::vector<float>& line, const std::vector<float>& spacing, std::int32_t n, float threshold, bool alongY) {
-            if (line == line_ && spacing == spacing_ && n == n_) return values_;
-            values_.clear();
-            line_.clear();
-            const float end = line[static_cast<std::size_t>(n) + 1];
-            float v = line[1];
-            for (;;) {
-                values_.push_back(v);
-                const bool more = step(v, static_cast<std::int32_t>(alongY ? FindGridIntervalY(v) : FindGridIntervalX(v)), n, line, spacing, threshold);
-                if (!more || end - v <= 0.05f * spacing[static_cast<std::size_t>(n)]) break;
-            }
-            line_ = line, spacing_ = spacing, n_ = n;
-            return values_;
+    // order (the same for every piece): made once per grid, kept in the
+    // module's record.
+    static const std::vector<float>& sweepValues(BasGridBased::GridSweep& made, const std::vector<float>& line, const std::vector<float>& spacing,
+                                                 std::int32_t n, float threshold, bool alongY) {
+        if (line == made.line && spacing == made.spacing && n == made.intervals) return made.values;
+        made.values.clear();
+        made.line.clear();
+        const float end = line[static_cast<std::size_t>(n) + 1];
+        float v = line[1];
+        for (;;) {
+            made.values.push_back(v);
+            const bool more = step(v, static_cast<std::int32_t>(alongY ? FindGridIntervalY(v) : FindGridIntervalX(v)), n, line, spacing, threshold);
+            if (!more || end - v <= 0.05f * spacing[static_cast<std::size_t>(n)]) break;
         }
-
-    private:
-        std::vector<float> line_, spacing_, values_;
-        std::int32_t n_ = -1;
-    };
+        made.line = line, made.spacing = spacing, made.intervals = n;
+        return made.values;
+    }
 
     // Moves v from its grid line to the next one: v already standing (within
     // threshold x the spacing) at the upper line of its interval i takes the

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "orvelo/model/declar.h"
@@ -217,21 +218,48 @@ double SmallestNetAngle(const Declar& d) {
 
 namespace {
 
-// The smallest angle of a triangle of the project grid's cells: its
-// narrowest cell side against its widest across (45 for square cells).
-double gridCellAngle(const Declar& d) {
-    const auto spacings = [](const std::vector<float>& lines, std::int16_t count) {
-        double least = HUGE_VAL, most = 0.0;
-        for (std::size_t k = 2; k <= static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) + 1 && k < lines.size(); ++k) {
-            const double step = static_cast<double>(lines[k]) - lines[k - 1];
-            if (step > 0.0) least = std::min(least, step), most = std::max(most, step);
-        }
-        return std::pair<double, double>{least, most};
+// The smallest angle of the triangles of the project grid's cell that holds
+// (x, y): its narrower side against its wider (45 for a square cell). Beyond
+// the grid the cells are those of its first or last spacing, as the
+// generator extends it.
+double gridCellAngleAt(const Declar& d, double x, double y) {
+    const auto spacing = [](const std::vector<float>& lines, std::int16_t count, double at) {
+        const std::size_t last = std::min(static_cast<std::size_t>(std::max<std::int16_t>(count, 0)) + 1, lines.size() - 1);
+        if (last < 2) return 0.0;
+        std::size_t k = 2;
+        while (k < last && at > lines[k]) ++k;
+        return static_cast<double>(lines[k]) - lines[k - 1];
     };
-    const auto [leastX, mostX] = spacings(d.GridX, d.GridCountX);
-    const auto [leastY, mostY] = spacings(d.GridY, d.GridCountY);
-    if (!(mostX > 0.0 && mostY > 0.0)) return 45.0;
-    return std::atan(std::min({leastX / mostY, leastY / mostX, 1.0})) * 180.0 / kPi;
+    const double w = d.GridX.empty() ? 0.0 : spacing(d.GridX, d.GridCountX, x);
+    const double h = d.GridY.empty() ? 0.0 : spacing(d.GridY, d.GridCountY, y);
+    if (!(w > 0.0 && h > 0.0)) return 45.0;
+    return std::atan(std::min(w, h) / std::max(w, h)) * 180.0 / kPi;
+}
+
+// The triangle of a grid-based net furthest under what the net keeps where
+// it lies (half of 30 degrees, or of the smallest angle of the triangles of
+// the project grid's cell under its centre where that is smaller): its
+// smallest angle and that bound, (180, 15) when none is under its bound.
+std::pair<double, double> gridNetAngleMissed(const Declar& d) {
+    std::pair<double, double> worst{180.0, 15.0};
+    double furthest = 0.0;
+    for (std::int32_t e = 1; e <= d.ElementCount; ++e) {
+        const NetElement& element = d.ElementList[static_cast<std::size_t>(e)];
+        if (element.CornerCount != 3) continue;
+        double smallest = 180.0, x = 0.0, y = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const auto at = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
+            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 1) % 3 + 1)]);
+            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 2) % 3 + 1)]);
+            const Vec u{static_cast<double>(d.NodeX[a]) - d.NodeX[at], static_cast<double>(d.NodeY[a]) - d.NodeY[at]};
+            const Vec v{static_cast<double>(d.NodeX[b]) - d.NodeX[at], static_cast<double>(d.NodeY[b]) - d.NodeY[at]};
+            smallest = std::min(smallest, std::atan2(std::fabs(cross(u, v)), dot(u, v)) * 180.0 / kPi);
+            x += d.NodeX[at] / 3.0, y += d.NodeY[at] / 3.0;
+        }
+        const double kept = std::min(30.0, gridCellAngleAt(d, x, y)) / 2.0;
+        if (kept - smallest > furthest) furthest = kept - smallest, worst = {smallest, kept};
+    }
+    return worst;
 }
 
 constexpr double kAngleSlack = 0.05;  // degrees a net may miss what it keeps by unnoticed
@@ -322,9 +350,10 @@ bool pinnedCause(const Declar& d, const std::vector<PointDataPlace>& pinned, dou
 std::string SmallestAngleNote(const Declar& d, const std::vector<PointDataPlace>& pinned, float refinedTo) {
     const bool triangulated = d.MeshType == 5;
     if (!triangulated && !(d.MeshType >= 0 && d.MeshType <= 4)) return "";
-    const double reached = SmallestNetAngle(d);
-    const double kept = triangulated ? static_cast<double>(d.MinAngle) : std::min(30.0, gridCellAngle(d)) / 2.0;
     const bool refinedLower = triangulated && refinedTo > 0.0f && refinedTo < d.MinAngle;
+    // (A grid-based net is judged where each triangle lies: a narrow bay
+    // excuses its own cells only.)
+    const auto [reached, kept] = triangulated ? std::pair<double, double>{SmallestNetAngle(d), d.MinAngle} : gridNetAngleMissed(d);
     const double forced = refinedLower ? HUGE_VAL : SmallestInputAngle(d) / (triangulated ? 1.0 : 2.0);
     if (!(reached < kept - kAngleSlack && reached < forced - kAngleSlack)) return "";
     if (refinedLower)

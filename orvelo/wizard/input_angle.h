@@ -27,11 +27,13 @@ double SmallestNetAngle(const Declar& d);
 // The closing message's note of the smallest angle the net in d reached,
 // "" when it reached what its type keeps:
 // - a triangulated net (MeshType 5): theta (MinAngle); text 190303;
-// - a grid-based net (types 0 to 4): half of 30 degrees, or of the smallest
-//   angle of the triangles of the project grid's own cells (GridX, GridY)
-//   where that is smaller: the generator meshes the border to 30 degrees and
-//   keeps the pattern's cells as they are, and the adaptive refinement after
-//   it keeps at least half of the smallest angle it starts from; text 190304.
+// - a grid-based net (types 0 to 4): each triangle half of 30 degrees, or of
+//   the smallest angle of the triangles of the project grid's cell (GridX,
+//   GridY) under its centre where that is smaller: the generator meshes the
+//   border to 30 degrees and keeps the pattern's cells as they are, and the
+//   adaptive refinement after it keeps at least half of the smallest angle
+//   it starts from; the note names the triangle furthest under its bound,
+//   text 190304.
 // Either is lowered to what the input forces (SmallestInputAngle, halved for
 // a grid-based net), and missed by less than 0.05 degrees unnoticed. Other
 // types get no note. Where the triangle of the smallest angle lies at a

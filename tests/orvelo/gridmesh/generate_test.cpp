@@ -21,6 +21,7 @@
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/bas_grid_based.h"
+#include "orvelo/gridmesh/border_band.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
 #include "orvelo/model/declar.h"
 #include "orvelo/project/services.h"
@@ -469,7 +470,7 @@ TEST(GridBasedMeshRefinement, QuadrilateralNetsStayConforming) {
 
 // Rotated rectangles (every input angle 90 degrees) with a small square
 // opening, a line and a single point inside, every type, coarse to fine:
-// no element under 8 degrees and few nets with one under 20 (before the
+// no element under 30 degrees but at the floor beside a detail (before the
 // band, most had one under 5), no part of the opening covered, nothing
 // bare, the line and the point kept.
 TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
@@ -496,11 +497,20 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
         ASSERT_EQ(gridcheck::numberFault(m), "");
         EXPECT_NEAR(gridcheck::totalArea(m), w * h - o * o, (w * h - o * o) * 1e-3);
         EXPECT_EQ(gridcheck::pointsNotNodes(m, slab.points, 0.0), 0);
+        // Every input angle is 90 degrees: nothing forces an angle under 30
+        // but the floor's triangles at the opening's corners. (Type 4's
+        // kept bridging triangles leave the band a few triangles of 24
+        // degrees and more beside them.)
+        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
+        const double tol = CoincidenceTolerance();
+        const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
+                                          std::max(step / 128.0, 10.0 * tol), {}, {}};
+        const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
+        EXPECT_GE(angles.unforced, slab.meshType == 4 ? 20.0 : 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
         bool thin = false;
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
             const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
             const double smallest = gridcheck::smallestAngle(m, t);
-            EXPECT_GE(smallest, 8.0) << "element " << e;
             thin = thin || smallest < 20.0;
             const auto inside = [&](double x, double y, double margin) {  // by more than the margin
                 for (int k = 1; k <= t.CornerCount; ++k) {
@@ -538,9 +548,10 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     EXPECT_NE(along.find("Line 1 runs within the coincidence tolerance of the slab outline"), std::string::npos) << along;
 
     // A line ending on the bottom of a notch at 5.5 degrees, within the
-    // tolerance of it for its last 5 cm, at a step of 4.8: the band's node
-    // on the outline there cannot be joined to the line's side without a
-    // sliver, and the line is named.
+    // tolerance of it for its last 5 cm, at a step of 4.8: where the band's
+    // node on the outline there cannot be joined to the line's side without
+    // a sliver, the line is named; a net made is whole, the line a chain of
+    // its sides.
     slab.outline = Polygon({{2.61704612f, 2.04187489f}, {17.1269646f, 2.04187489f}, {17.1269646f, 11.6295519f}, {14.5284996f, 11.6295519f},
                             {14.5284996f, 12.3976126f}, {10.9655075f, 12.3976126f}, {10.9655075f, 8.59823227f}, {6.82758999f, 8.59823227f},
                             {6.82758999f, 12.8721819f}, {2.61704612f, 12.8721819f}});
@@ -551,7 +562,12 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     slab.meshType = 2;
     gridtest::InstallGridSlab(slab);
     const std::string meeting = refusal().second;
-    EXPECT_NE(meeting.find("An internal line could not be followed"), std::string::npos) << meeting;
+    if (!meeting.empty()) {
+        EXPECT_NE(meeting.find("An internal line could not be followed"), std::string::npos) << meeting;
+    } else {
+        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
+        EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+    }
 }
 
 // A sliver of a row of cells along the border (the outline 9 mm below a
@@ -573,7 +589,9 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     GenerateGridBasedMesh();
     const double tol = CoincidenceTolerance();
     const gridcheck::SlabBorder border{slab.outline, {}, slab.lines};
-    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
+    const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
+                                      std::max(step / 128.0, 10.0 * tol), {}, {}};
+    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), judged);
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
@@ -602,6 +620,90 @@ TEST(GridBasedMeshRefinement, TheNetDoesNotDependOnEarlierRuns) {
     for (std::size_t k = 1; k < nets.size(); ++k) {
         EXPECT_EQ(nets[k].first, nets[0].first) << "run " << k;
         EXPECT_TRUE(nets[k].second == nets[0].second) << "run " << k;
+    }
+}
+
+}  // namespace
+}  // namespace orvelo
+
+namespace orvelo {
+namespace {
+
+// A narrow bay (a grid line a tenth of a step beside another) makes its
+// own cells thin and nothing else: the net grows by what those cells need
+// (their elements, and the band's where the bay meets it), not along the
+// whole bay.
+TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
+    std::mt19937 random(2741);
+    for (int run = 0; run < 12; ++run) {
+        gridcheck::SlabBorder border;
+        const auto shape = run % 2 == 0 ? gridcheck::Shape::Convex : gridcheck::Shape::Orthogonal;
+        GridSlab slab = gridcheck::randomShapedSlab(random, shape, 12, static_cast<std::int16_t>(run % 4), border);
+        gridtest::InstallGridSlab(slab);
+        GenerateGridBasedMesh();
+        const std::int32_t square = basDelaunay().MeshElementCount;
+        const std::size_t k = slab.gridX.size() / 2;
+        const float step = slab.gridX[1] - slab.gridX[0];
+        slab.gridX.insert(slab.gridX.begin() + static_cast<std::ptrdiff_t>(k) + 1, slab.gridX[k] + 0.1f * step);
+        gridtest::InstallGridSlab(slab);
+        GenerateGridBasedMesh();
+        const std::int32_t narrow = basDelaunay().MeshElementCount;
+        const auto rows = static_cast<std::int32_t>(slab.gridY.size());
+        SCOPED_TRACE("run " + std::to_string(run) + " type " + std::to_string(run % 4));
+        // (Two triangles for each of the bay's cells, and the band's grading
+        // to the bay's sides where it meets the band: a few dozen at each
+        // end; before, the band meshed the whole bay to its width.)
+        EXPECT_LE(narrow, square + square / 5 + 20 * rows) << "the square grid's net has " << square;
+        // Where the band meets the bay it reaches its angle without creeping
+        // along the bay (it did, a cell a round, and kept triangles of a few
+        // degrees after its last round), and the cells beside the bay's are
+        // all that the bay takes from the pattern.
+        const double tol = CoincidenceTolerance();
+        const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
+                                          std::max(0.1 * step / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0);
+        std::vector<std::array<double, 4>> clear;
+        for (const auto& c : gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY))
+            if (c[2] < slab.gridX[k] - 1.5 * step || c[0] > slab.gridX[k + 1] + 1.5 * step) clear.push_back(c);
+        EXPECT_LE(gridcheck::cellsLosingPattern(basDelaunay(), clear, static_cast<std::int16_t>(run % 4), slab.gridX, slab.gridY),
+                  static_cast<std::int32_t>(clear.size() / 10)) << "of " << clear.size() << " cells away from the bay";
+    }
+}
+
+}  // namespace
+}  // namespace orvelo
+
+namespace orvelo {
+namespace {
+
+// The finished net measured against the slab: a net leaving more than a
+// thousandth of it bare is refused at the border side of the net inside
+// the slab, however it came to be; a whole net passes.
+TEST(GridBasedMesh, ANetLeavingPartOfTheSlabBareIsRefused) {
+    GridSlab slab;
+    slab.outline = Polygon({{0.3f, 0.2f}, {9.6f, 0.2f}, {9.6f, 7.7f}, {0.3f, 7.7f}});
+    slab.gridX = Lines(0, 10, 1);
+    slab.gridY = Lines(0, 8, 1);
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    EXPECT_NO_THROW(CheckNetCoversSlab());
+    BasDelaunay& m = basDelaunay();
+    // An element in the middle taken away: half a cell of 70 bare.
+    const double total = gridcheck::totalArea(m);
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        if (std::fabs(gridcheck::cornerOf(m, t, 0)[0] - 5.0) > 1.01 || std::fabs(gridcheck::cornerOf(m, t, 0)[1] - 4.0) > 1.01) continue;
+        m.MeshElementList.erase(m.MeshElementList.begin() + e);
+        --m.MeshElementCount;
+        break;
+    }
+    ASSERT_LT(gridcheck::totalArea(m), total * (1.0 - 2e-3));
+    try {
+        CheckNetCoversSlab();
+        ADD_FAILURE() << "a net leaving part of the slab bare was passed";
+    } catch (const rt::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 5);
+        EXPECT_NE(e.description().find("could not be filled with elements"), std::string::npos) << e.description();
     }
 }
 

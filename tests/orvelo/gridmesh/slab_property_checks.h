@@ -18,6 +18,7 @@
 #include "grid_fixture.h"
 #include "grid_net_checks.h"
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/square_cells.h"
 
 namespace orvelo::gridcheck {
@@ -148,6 +149,16 @@ inline double largestQuadrilateralCorner(const BasDelaunay& m, const NetElement&
     return largest;
 }
 
+// An element's shortest side against its longest.
+inline double shortestSideShare(const BasDelaunay& m, const NetElement& t) {
+    double shortest = INFINITY, longest = 0.0;
+    for (int k = 0; k < t.CornerCount; ++k) {
+        const double l = std::hypot(cornerOf(m, t, k + 1)[0] - cornerOf(m, t, k)[0], cornerOf(m, t, k + 1)[1] - cornerOf(m, t, k)[1]);
+        shortest = std::min(shortest, l), longest = std::max(longest, l);
+    }
+    return longest > 0.0 ? shortest / longest : 0.0;
+}
+
 // The radius of the circle through a triangle's corners (0 for another
 // element).
 inline double circumradius(const BasDelaunay& m, const NetElement& t) {
@@ -158,29 +169,124 @@ inline double circumradius(const BasDelaunay& m, const NetElement& t) {
     return twice > 0.0 ? product / (2.0 * twice) : INFINITY;
 }
 
+// The input's details, beside which the band leaves triangles no larger
+// than its floor as the detail made them: the ends of the pieces of the
+// outline and the openings, the points along arcs smaller than a grid step,
+// the ends and crossings of the lines, the single points.
+inline std::vector<Point> inputDetails(const SlabBorder& slab, const std::vector<halvex::SinglePoint>& points, double step) {
+    std::vector<Point> details;
+    std::vector<OutlinePiece> pieces = slab.outline;
+    for (const auto& o : slab.openings) pieces.insert(pieces.end(), o.begin(), o.end());
+    for (const OutlinePiece& p : pieces) {
+        details.push_back({p.X1, p.Y1});
+        if (p.IsArc && std::hypot(static_cast<double>(p.X1) - p.XC, static_cast<double>(p.Y1) - p.YC) < step)
+            for (const auto& q : SlabBorder::trace({p})) details.push_back({q[0], q[1]});
+    }
+    for (std::size_t i = 0; i < slab.lines.size(); ++i) {
+        const auto& [a, b] = slab.lines[i];
+        details.insert(details.end(), {Point{a.X, a.Y}, Point{b.X, b.Y}});
+        for (std::size_t j = i + 1; j < slab.lines.size(); ++j) {
+            const auto& [c, d] = slab.lines[j];
+            const Point pa{a.X, a.Y}, pb{b.X, b.Y}, pc{c.X, c.Y}, pd{d.X, d.Y};
+            if (!segmentsCross(pa, pb, pc, pd)) continue;
+            const double t = cross(pc, pd, pa) / (cross(pc, pd, pa) - cross(pc, pd, pb));
+            details.push_back({pa[0] + t * (pb[0] - pa[0]), pa[1] + t * (pb[1] - pa[1])});
+        }
+    }
+    for (const halvex::SinglePoint& q : points) details.push_back({q.X, q.Y});
+    return details;
+}
+
+// The grid's cell whose corners are all the corners of t (within the
+// coincidence tolerance), as {x0, y0, x1, y1}; empty when t is no pattern
+// element of one cell.
+inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
+    const double eps = CoincidenceTolerance();  // (a key node within it of a grid point stands for it)
+    const auto lineAt = [eps](const std::vector<float>& lines, double v) {
+        const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
+        return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
+    };
+    int i0 = 1 << 30, i1 = -1, j0 = 1 << 30, j1 = -1;
+    for (int k = 0; k < t.CornerCount; ++k) {
+        const int i = lineAt(gridX, cornerOf(m, t, k)[0]), j = lineAt(gridY, cornerOf(m, t, k)[1]);
+        if (i < 0 || j < 0) return {};
+        i0 = std::min(i0, i), i1 = std::max(i1, i), j0 = std::min(j0, j), j1 = std::max(j1, j);
+    }
+    if (i1 - i0 != 1 || j1 - j0 != 1) return {};
+    return {gridX[static_cast<std::size_t>(i0)], gridY[static_cast<std::size_t>(j0)], gridX[static_cast<std::size_t>(i1)], gridY[static_cast<std::size_t>(j1)]};
+}
+
+// Whether t is a pattern element of thin cells (narrower than tan 30
+// degrees against their width): its corners those of one cell, or of two
+// beside each other in x (a triangle of type 4 bridging a grid point), one
+// of them thin.
+inline bool thinPattern(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
+    const double eps = CoincidenceTolerance();  // (a key node within it of a grid point stands for it)
+    const auto lineAt = [eps](const std::vector<float>& lines, double v) {
+        const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
+        return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
+    };
+    int i0 = 1 << 30, i1 = -1, j0 = 1 << 30, j1 = -1;
+    for (int k = 0; k < t.CornerCount; ++k) {
+        const int i = lineAt(gridX, cornerOf(m, t, k)[0]), j = lineAt(gridY, cornerOf(m, t, k)[1]);
+        if (i < 0 || j < 0) return false;
+        i0 = std::min(i0, i), i1 = std::max(i1, i), j0 = std::min(j0, j), j1 = std::max(j1, j);
+    }
+    if (j1 - j0 != 1 || i1 - i0 < 1 || i1 - i0 > 2) return false;
+    const double h = gridY[static_cast<std::size_t>(j1)] - gridY[static_cast<std::size_t>(j0)];
+    for (int i = i0; i < i1; ++i) {
+        const double w = gridX[static_cast<std::size_t>(i) + 1] - gridX[static_cast<std::size_t>(i)];
+        if (std::min(w, h) < std::tan(30.0 * kPi / 180.0) * std::max(w, h)) return true;
+    }
+    return false;
+}
+
+// How a net is judged: the places the input forces an angle and its
+// details, the reach of a forced place (a grid step), the band's floor,
+// and the project grid (whose thin cells excuse their own pattern
+// elements).
+struct Judgement {
+    std::vector<ForcedPlace> forced;
+    std::vector<Point> details;
+    double radius = 0.0, floor = 0.0;
+    std::vector<float> gridX, gridY;
+};
+
 // The smallest angle of the elements none of whose corners lies within
 // `radius` of a forced place, nor where the wedge of its angle is narrower
-// than the band's floor, and that are larger than that floor (a triangle
-// under 30 degrees whose circumradius is at most `floor` is left as the
-// detail it stands at made it), and how many of them lie under 30.
+// than the band's floor, other than a triangle no larger than the floor
+// beside an input detail (its circumradius at most the floor, a detail
+// within the floor's reach, floor / 0.35, twice over) and a pattern element
+// of a thin cell of the grid (its corners the cell's, the cell narrower
+// than tan 30 degrees against its width), and how many of them lie under 30.
 struct Angles {
     double unforced = 180.0;
     std::int32_t unforcedUnder30 = 0;
 };
 
-inline Angles netAngles(const BasDelaunay& m, const std::vector<ForcedPlace>& forced, double radius, double floor) {
+inline Angles netAngles(const BasDelaunay& m, const Judgement& judged) {
     Angles angles;
+    const double reach = 2.0 * judged.floor / 0.35;
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
         const double angle = smallestAngle(m, t);
-        if (angle < 30.0 && t.CornerCount == 3 && circumradius(m, t) <= floor) continue;
+        if (!(angle < 30.0)) {
+            angles.unforced = std::min(angles.unforced, angle);
+            continue;
+        }
+        const Point centre{(cornerOf(m, t, 0)[0] + cornerOf(m, t, 1)[0] + cornerOf(m, t, 2)[0]) / 3.0,
+                           (cornerOf(m, t, 0)[1] + cornerOf(m, t, 1)[1] + cornerOf(m, t, 2)[1]) / 3.0};
+        if (t.CornerCount == 3 && circumradius(m, t) <= judged.floor &&
+            std::any_of(judged.details.begin(), judged.details.end(), [&](const Point& d) { return std::hypot(d[0] - centre[0], d[1] - centre[1]) <= reach; }))
+            continue;
+        if (!judged.gridX.empty() && thinPattern(m, t, judged.gridX, judged.gridY)) continue;
         bool near = false;
         for (int k = 0; k < t.CornerCount; ++k)
-            for (const ForcedPlace& f : forced)
-                near = near || std::hypot(cornerOf(m, t, k)[0] - f.x, cornerOf(m, t, k)[1] - f.y) <= std::max(radius, floor / std::tan(f.degrees * kPi / 180.0));
+            for (const ForcedPlace& f : judged.forced)
+                near = near || std::hypot(cornerOf(m, t, k)[0] - f.x, cornerOf(m, t, k)[1] - f.y) <= std::max(judged.radius, judged.floor / std::tan(f.degrees * kPi / 180.0));
         if (near) continue;
         angles.unforced = std::min(angles.unforced, angle);
-        angles.unforcedUnder30 += angle < 30.0 ? 1 : 0;
+        angles.unforcedUnder30 += 1;
     }
     return angles;
 }
@@ -523,6 +629,139 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
         --k;
     }
     return slab;
+}
+
+// --- The engineer's own grids -------------------------------------------
+
+// Square cells; random bays (0.4 to 1.6 steps); rectangular cells (one axis
+// 2 to 4 times the other); square cells with a narrow bay (a line a tenth
+// of a step beside an inner one); lines through the outline's corners,
+// bays between them no wider than 1.5 steps (a grid that follows the
+// outline).
+enum class GridKind { Square, Bays, Rectangular, NarrowBay, AlongOutline, Count };
+
+inline const char* gridKindName(GridKind k) {
+    static const char* names[] = {"square", "random bays", "rectangular", "narrow bay", "along the outline"};
+    return names[static_cast<int>(k)];
+}
+
+// The lines of one axis from `from` to past `to`: `ratio` times the step
+// for rectangular cells, `corners` the outline's corners on that axis.
+inline std::vector<float> kindLines(Draw draw, GridKind kind, float from, float to, float step, float ratio, std::vector<float> corners) {
+    std::vector<float> lines{from};
+    if (kind == GridKind::AlongOutline) {
+        std::sort(corners.begin(), corners.end());
+        corners.push_back(to + step);
+        for (const float c : corners) {
+            if (c - lines.back() < 0.05f * step) continue;
+            const int bays = static_cast<int>(std::ceil((c - lines.back()) / (1.5f * step)));
+            const float start = lines.back();
+            for (int b = 1; b <= bays; ++b) lines.push_back(start + (c - start) * static_cast<float>(b) / static_cast<float>(bays));
+        }
+        return lines;
+    }
+    while (lines.back() < to) lines.push_back(lines.back() + (kind == GridKind::Bays ? draw(0.4f, 1.6f) : ratio) * step);
+    if (kind == GridKind::NarrowBay && lines.size() > 3) {
+        const std::size_t k = static_cast<std::size_t>(draw.pick(1, static_cast<int>(lines.size()) - 2));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k) + 1, lines[k] + 0.1f * step);
+    }
+    return lines;
+}
+
+// Puts the project grid of the kind on the slab (whose square grid of
+// `step` randomShapedSlab drew).
+inline void setGridOfKind(Draw draw, GridKind kind, gridtest::GridSlab& slab, float step) {
+    std::vector<float> xs, ys;
+    for (const OutlinePiece& p : slab.outline) xs.push_back(p.X1), ys.push_back(p.Y1);
+    const bool wideX = draw.pick(0, 1) == 0;
+    const float ratio = kind == GridKind::Rectangular ? draw(2.0f, 4.0f) : 1.0f;
+    slab.gridX = kindLines(draw, kind, slab.gridX.front(), slab.gridX.back(), step, wideX ? ratio : 1.0f, xs);
+    slab.gridY = kindLines(draw, kind, slab.gridY.front(), slab.gridY.back(), step, wideX ? 1.0f : ratio, ys);
+}
+
+// Whether the segment meets the box (x0, y0)-(x1, y1).
+inline bool segmentMeetsBox(const Point& a, const Point& b, double x0, double y0, double x1, double y1) {
+    double from = 0.0, to = 1.0;
+    const double d[2] = {b[0] - a[0], b[1] - a[1]}, low[2] = {x0 - a[0], y0 - a[1]}, high[2] = {x1 - a[0], y1 - a[1]};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0.0) {
+            if (low[k] > 0.0 || high[k] < 0.0) return false;
+            continue;
+        }
+        const double t0 = std::min(low[k] / d[k], high[k] / d[k]), t1 = std::max(low[k] / d[k], high[k] / d[k]);
+        from = std::max(from, t0), to = std::min(to, t1);
+        if (from > to) return false;
+    }
+    return true;
+}
+
+// The grid's cells wholly inside the slab and more than one cell of their
+// own size from the outline, the openings, the lines and the single points,
+// as {x0, y0, x1, y1}; where a cell beside is wider (taller), as far as
+// that one: a key node would take a corner of a narrower cell.
+inline std::vector<std::array<double, 4>> clearCells(const SlabBorder& slab, const std::vector<halvex::SinglePoint>& points, const std::vector<float>& gridX,
+                                                     const std::vector<float>& gridY) {
+    std::vector<std::array<Point, 2>> segments;
+    for (const Trace& loop : tracesOf(slab))
+        for (std::size_t k = 0; k < loop.size(); ++k) segments.push_back({loop[k], loop[(k + 1) % loop.size()]});
+    for (const auto& [a, b] : slab.lines) segments.push_back({Point{a.X, a.Y}, Point{b.X, b.Y}});
+    for (const halvex::SinglePoint& q : points) segments.push_back({Point{q.X, q.Y}, Point{q.X, q.Y}});
+    const std::vector<Trace> loops = tracesOf(slab);
+    std::vector<std::array<double, 4>> cells;
+    for (std::size_t i = 1; i < gridX.size(); ++i)
+        for (std::size_t j = 1; j < gridY.size(); ++j) {
+            const double x0 = gridX[i - 1], x1 = gridX[i], y0 = gridY[j - 1], y1 = gridY[j];
+            double w = x1 - x0, h = y1 - y0;
+            if (i >= 2) w = std::max<double>(w, gridX[i - 1] - gridX[i - 2]);
+            if (i + 1 < gridX.size()) w = std::max<double>(w, gridX[i + 1] - gridX[i]);
+            if (j >= 2) h = std::max<double>(h, gridY[j - 1] - gridY[j - 2]);
+            if (j + 1 < gridY.size()) h = std::max<double>(h, gridY[j + 1] - gridY[j]);
+            if (!inTraces(loops, (x0 + x1) / 2.0, (y0 + y1) / 2.0, 0.0)) continue;
+            if (std::none_of(segments.begin(), segments.end(), [&](const auto& s) { return segmentMeetsBox(s[0], s[1], x0 - w, y0 - h, x1 + w, y1 + h); }))
+                cells.push_back({x0, y0, x1, y1});
+        }
+    return cells;
+}
+
+// How many of the cells do not keep the pattern's elements: one
+// quadrilateral of the cell's corners in type 0, triangles of its corners
+// covering it in types 1 to 3; in type 4, whose triangles bridge grid points
+// the pattern leaves out, triangles of grid points covering two quarters of
+// it.
+inline std::int32_t cellsLosingPattern(const BasDelaunay& m, const std::vector<std::array<double, 4>>& cells, std::int16_t type,
+                                       const std::vector<float>& gridX, const std::vector<float>& gridY) {
+    std::map<std::array<double, 4>, std::pair<int, double>> found;  // elements, area
+    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+        const std::vector<double> cell = patternCellOf(m, t, gridX, gridY);
+        if (cell.empty() || (type == 0) != (t.CornerCount == 4)) continue;
+        auto& [count, area] = found[{cell[0], cell[1], cell[2], cell[3]}];
+        ++count, area += std::fabs(TwiceElementArea(m, t)) / 2.0;
+    }
+    std::int32_t losing = 0;
+    if (type == 4) {
+        std::vector<Polygon> pattern;
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+            bool grid = true;
+            for (int k = 0; k < t.CornerCount; ++k)
+                grid = grid && std::binary_search(gridX.begin(), gridX.end(), static_cast<float>(cornerOf(m, t, k)[0])) &&
+                       std::binary_search(gridY.begin(), gridY.end(), static_cast<float>(cornerOf(m, t, k)[1]));
+            if (grid) pattern.push_back(polygonOf(m, t));
+        }
+        const auto covered = [&](double x, double y) {
+            return std::any_of(pattern.begin(), pattern.end(), [&](const Polygon& p) { return inTraces({p.p}, x, y, 0.0); });
+        };
+        for (const auto& c : cells)
+            losing += covered(0.7 * c[0] + 0.3 * c[2], 0.6 * c[1] + 0.4 * c[3]) && covered(0.3 * c[0] + 0.7 * c[2], 0.4 * c[1] + 0.6 * c[3]) ? 0 : 1;
+        return losing;
+    }
+    for (const auto& c : cells) {
+        const auto it = found.find(c);
+        const double area = (c[2] - c[0]) * (c[3] - c[1]);
+        losing += it == found.end() || std::fabs(it->second.second - area) > 1e-6 * area ? 1 : 0;
+    }
+    return losing;
 }
 
 }  // namespace orvelo::gridcheck

@@ -1,20 +1,26 @@
 // The border promise of the grid-based nets over random slabs of every shape
 // (convex, star-shaped, orthogonal, outward and inward arcs, rounded corners,
 // rings of arcs; openings from a tenth of a grid cell up, internal lines,
-// single points), every grid type and grid steps of a third, a twelfth and a
-// thirtieth of the slab's extent. Each generated net is judged against the
+// single points), every grid type, grid steps of a third, a twelfth and a
+// thirtieth of the slab's extent, and project grids of every kind (square
+// cells, random bays, rectangular cells up to 1:4, a narrow bay, lines
+// through the outline's corners). Each generated net is judged against the
 // slab itself: no generator fault or refusal; a whole net (no overlap, no
 // hanging node, every internal line a chain of element sides); every single
 // point a node; no element over an opening by more than the tolerance; no
-// bare part over 0.1 %; no angle under 30 degrees away from the places where
-// the input forces one (within a grid step of them, or farther where the
-// wedge of a narrow angle stays narrower than the floor), except in a triangle
-// no larger than the border band's floor (its circumradius at most the
-// larger of a 128th of the grid step and ten tolerances: a detail of that
-// size, such as the chords of a small round opening, stands there).
+// bare part over 0.1 %; every cell wholly inside the slab and more than one
+// cell of its own size from its details keeps the pattern's elements; no
+// quadrilateral with a side under a tenth of its longest but a cell's own;
+// no angle under 30 degrees away from the places where the input forces one
+// (within a grid step of them, or farther where the wedge of a narrow angle
+// stays narrower than the floor), except in a pattern element of a thin
+// cell and in a triangle no larger than the border band's floor (its
+// circumradius at most the larger of a 128th of the grid's smallest step
+// and ten tolerances) beside a detail of the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -30,6 +36,7 @@
 namespace orvelo {
 namespace {
 
+using gridcheck::GridKind;
 using gridcheck::Shape;
 
 // GRID_PROPERTY_SLABS sets the slabs per shape, type and step (five in the
@@ -39,18 +46,40 @@ int slabsPerCase() {
     return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 5;
 }
 
-TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeAndStep) {
+// The smallest and largest spacing of the lines.
+std::pair<double, double> spacings(const std::vector<float>& a, const std::vector<float>& b) {
+    double least = INFINITY, most = 0.0;
+    for (const auto* lines : {&a, &b})
+        for (std::size_t k = 1; k < lines->size(); ++k) least = std::min<double>(least, (*lines)[k] - (*lines)[k - 1]), most = std::max<double>(most, (*lines)[k] - (*lines)[k - 1]);
+    return {least, most};
+}
+
+// The share of the cells away from the slab's details that may lose the
+// pattern, per kind of grid (square, random bays, rectangular, narrow bay,
+// along the outline): those the band takes where it cannot reach its angle
+// beside them without dividing their sides (docs/gridmesh.md, "The border
+// band"), beside a narrow bay or a bay under tan 30 degrees of its
+// neighbour's length the cells along it, and after eight rounds of such
+// releases every cell. About one and a half times what the suite's slabs
+// lose (5, 11, 47, 21 and 13 %).
+constexpr double kLosingShare[] = {0.08, 0.18, 0.70, 0.32, 0.20};
+
+TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
     std::mt19937 random(4907);
+    std::array<std::int64_t, static_cast<std::size_t>(GridKind::Count)> clearCells{}, lostCells{};
     for (int round = slabsPerCase(); round > 0; --round)
         for (const int cells : {3, 12, 30})
             for (int s = 0; s < static_cast<int>(Shape::Count); ++s)
                 for (std::int16_t type = 0; type <= 4; ++type) {
                     const auto shape = static_cast<Shape>(s);
+                    const auto kind = static_cast<GridKind>((round + s + type) % static_cast<int>(GridKind::Count));
                     gridcheck::SlabBorder border;
-                    const gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, shape, cells, type, border);
-                    const double step = slab.gridX[1] - slab.gridX[0];
+                    gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, shape, cells, type, border);
+                    gridcheck::setGridOfKind(gridcheck::Draw{random}, kind, slab, slab.gridX[1] - slab.gridX[0]);
+                    const auto [least, most] = spacings(slab.gridX, slab.gridY);
                     gridtest::InstallGridSlab(slab);
-                    SCOPED_TRACE(std::string(gridcheck::shapeName(shape)) + ", type " + std::to_string(type) + ", " + std::to_string(cells) + " cells across");
+                    SCOPED_TRACE(std::string(gridcheck::shapeName(shape)) + ", type " + std::to_string(type) + ", " + std::to_string(cells) +
+                                 " cells across, " + gridcheck::gridKindName(kind));
                     try {
                         GenerateGridBasedMesh();
                     } catch (const rt::RuntimeError& e) {
@@ -64,13 +93,28 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeAndStep) {
                     const gridcheck::SlabCover cover = gridcheck::slabCover(m, border, tol);
                     EXPECT_EQ(cover.coveredOpenings, 0) << "largest area of an element in an opening " << cover.largestOverlap;
                     EXPECT_LE(cover.bareFraction, 1e-3);
-                    const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::forcedPlaces(border, tol), step, std::max(step / 128.0, 10.0 * tol));
+                    const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
+                    clearCells[static_cast<std::size_t>(kind)] += static_cast<std::int64_t>(clear.size());
+                    lostCells[static_cast<std::size_t>(kind)] += gridcheck::cellsLosingPattern(m, clear, type, slab.gridX, slab.gridY);
+                    const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, most), most,
+                                                      std::max(least / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
+                    const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
                     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
-                    double quadrilateralCorner = 0.0;  // (near 180: a triangle with a node on a side, which the refinement splits into slivers)
-                    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
-                        quadrilateralCorner = std::max(quadrilateralCorner, gridcheck::largestQuadrilateralCorner(m, m.MeshElementList[static_cast<std::size_t>(e)]));
-                    EXPECT_LE(quadrilateralCorner, 150.0);
+                    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
+                        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
+                        // (A corner near 180 degrees or a side under a tenth of the longest: the refinement splits it into slivers.)
+                        EXPECT_LE(gridcheck::largestQuadrilateralCorner(m, t), 150.0) << "element " << e;
+                        if (t.CornerCount == 4 && gridcheck::patternCellOf(m, t, slab.gridX, slab.gridY).empty()) {
+                            EXPECT_GE(gridcheck::shortestSideShare(m, t), 0.1) << "element " << e;
+                        }
+                    }
                 }
+    // The cells away from the slab's details keep their pattern, but for
+    // those the band had to take to reach its angle beside them.
+    for (std::size_t kind = 0; kind < clearCells.size(); ++kind) {
+        EXPECT_LE(static_cast<double>(lostCells[kind]), kLosingShare[kind] * static_cast<double>(clearCells[kind]))
+            << "cells losing the pattern on grids with " << gridcheck::gridKindName(static_cast<GridKind>(kind)) << " of " << clearCells[kind];
+    }
 }
 
 }  // namespace

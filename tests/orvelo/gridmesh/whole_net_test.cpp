@@ -19,7 +19,7 @@
 #include "orvelo/delaunay/net_sides.h"
 #include "orvelo/delaunay/units.h"
 #include "orvelo/gridmesh/grid_based_mesh.h"
-#include "orvelo/gridmesh/fill_leftover.h"
+#include "orvelo/gridmesh/border_band.h"
 #include "orvelo/gridmesh/grid_regions.h"
 #include "orvelo/gridmesh/polar_mesh.h"
 #include "orvelo/model/declar.h"

@@ -114,6 +114,13 @@ TEST_F(WizardTest, TheSmallestAngleReachedIsToldForTriangulatedAndGridBasedNets)
     }
     EXPECT_EQ(note(3, 5.0, 0, true), text(190304, {"|1", "5.0", "|2", "5.7"})) << "the grid's own cells: half of 11.3 degrees";
     EXPECT_EQ(note(3, 6.0, 0, true), "");
+    // A narrow bay far from the triangle excuses its own cells only.
+    orvelo::Declar bay = input(0, {}, false);
+    bay.MeshType = 3, bay.NodeCount = 3, bay.ElementCount = 1;
+    bay.NodeX = {0, 1, 5, static_cast<float>(1 + 4 * c(5.0))}, bay.NodeY = {0, 1, 1, static_cast<float>(1 + 4 * s(5.0))};
+    bay.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
+    bay.GridX = {0, 0, 2, 4, 6, 8, 9, 9.1f, 10}, bay.GridY = {0, 0, 2, 4, 6, 8, 10}, bay.GridCountX = 7, bay.GridCountY = 5;
+    EXPECT_EQ(orvelo::SmallestAngleNote(bay), text(190304, {"|1", "5.0", "|2", "15"}));
     EXPECT_EQ(note(3, 10.0, 1, false), "") << "half the lens's 20 degrees is forced";
     EXPECT_EQ(note(3, 8.0, 1, false), text(190304, {"|1", "8.0", "|2", "15"}));
     EXPECT_EQ(note(7, 1.0, 0, false), "") << "no note for the polar types";

@@ -67,6 +67,11 @@ TEST_F(WizardTest, ASmallAngleAtCloseDataNamesThem) {
             generate(d);
             ASSERT_EQ(runState(), 0) << ::testing::PrintToString(prompts());
             const std::string note = orvelo::SmallestAngleNote(d, data), plain = orvelo::SmallestAngleNote(d);
+            // (A grid-based net may keep its angle beside two close data.)
+            if (type == 3 && layout == 1 && plain.empty()) {
+                EXPECT_GE(orvelo::SmallestNetAngle(d), 15.0 - 0.05);
+                continue;
+            }
             ASSERT_FALSE(plain.empty());
             EXPECT_EQ(note == plain, layout == 2) << note;
             if (layout == 2) continue;
