@@ -1,6 +1,7 @@
 #include "orvelo/delaunay/kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <type_traits>
@@ -200,13 +201,13 @@ inline void sortAscending(std::vector<std::int32_t>& list) {
 // as (element, side), at most two.
 // (The lists are read through plain pointers, taken again wherever a list
 // may grow.)
-InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int32_t* seeds, int seedCount,
-                              const std::pair<std::int32_t, int>* splitSides, int splitCount,
-                              bool outsideSeedKept = false, std::pair<std::int32_t, int>* encroached = nullptr) {
-    const float* nodeX = m.MeshNodeX.data();
-    const float* nodeY = m.MeshNodeY.data();
-    const double x = nodeX[node];
-    const double y = nodeY[node];
+// (Nodes reads the corners' coordinates: SplitNodes or PairedNodes.)
+template <class Nodes>
+InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, const std::int32_t* seeds, int seedCount,
+                         const std::pair<std::int32_t, int>* splitSides, int splitCount, bool outsideSeedKept,
+                         std::pair<std::int32_t, int>* encroached) {
+    const double x = nodes.x(node);
+    const double y = nodes.y(node);
     TriangulationLinks& links = m.Links;
     InsertionBuffers& work = buffers();
 
@@ -237,8 +238,8 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     // counter-clockwise element e.
     auto circleHolds = [&](std::int32_t e) {
         const auto& c = link[e].Corners;
-        return predicates::InCircle(nodeX[c[0]], nodeY[c[0]], nodeX[c[1]], nodeY[c[1]], nodeX[c[2]], nodeY[c[2]], x,
-                                    y) > 0.0;
+        return predicates::InCircle(nodes.x(c[0]), nodes.y(c[0]), nodes.x(c[1]), nodes.y(c[1]), nodes.x(c[2]), nodes.y(c[2]),
+                                    x, y) > 0.0;
     };
 
     // Grow the cavity from the seeds. Each cavity element notes which of
@@ -278,7 +279,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
                 if (encroached != nullptr && encroached->first == 0) {
                     const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
                     const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-                    if ((nodeX[a] - x) * (nodeX[b] - x) + (nodeY[a] - y) * (nodeY[b] - y) < 0.0) *encroached = {e, j};
+                    if ((nodes.x(a) - x) * (nodes.x(b) - x) + (nodes.y(a) - y) * (nodes.y(b) - y) < 0.0) *encroached = {e, j};
                 }
                 continue;
             }
@@ -354,7 +355,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         // border sides.)
         for (std::size_t k = 0; k < count; ++k) {
             const CavitySide& s = side[k];
-            if (predicates::Orient2d(nodeX[s.a], nodeY[s.a], nodeX[s.b], nodeY[s.b], x, y) <= 0.0) unseen.push_back(s.from);
+            if (predicates::Orient2d(nodes.x(s.a), nodes.y(s.a), nodes.x(s.b), nodes.y(s.b), x, y) <= 0.0) unseen.push_back(s.from);
         }
         if (unseen.empty() && sideCount == cavity.size() + 2) break;
         bool seedsOnly = round > 64 || unseen.empty();  // unseen empty: a hole or a pinch
@@ -505,7 +506,56 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     return InsertOutcome::Inserted;
 }
 
+// The corners' coordinates from the node lists.
+struct SplitNodes {
+    const float* xs;
+    const float* ys;
+    float x(std::int32_t n) const { return xs[n]; }
+    float y(std::int32_t n) const { return ys[n]; }
+};
+
+// The corners' coordinates from the pairs of PairedCoordinatesScope.
+struct PairedNodes {
+    const std::array<float, 2>* xy;
+    float x(std::int32_t n) const { return xy[n][0]; }
+    float y(std::int32_t n) const { return xy[n][1]; }
+};
+
+// The pairs brought up to the node lists where they may lag: the nodes
+// appended since they were last brought up, and the node inserted now (its
+// number may have been taken again since, by a node elsewhere).
+const std::array<float, 2>* pairedUpTo(BasDelaunay& m, std::int16_t node) {
+    std::vector<std::array<float, 2>>& pairs = m.Links.NodeXY;
+    const std::size_t count = static_cast<std::size_t>(m.MeshNodeCount) + 1;
+    if (pairs.size() > count) pairs.resize(count);  // nodes removed from the end
+    for (std::size_t n = pairs.size(); n < count; ++n) pairs.push_back({m.MeshNodeX[n], m.MeshNodeY[n]});
+    const std::size_t at = static_cast<std::size_t>(node);
+    pairs[at] = {m.MeshNodeX[at], m.MeshNodeY[at]};
+    return pairs.data();
+}
+
+InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int32_t* seeds, int seedCount,
+                              const std::pair<std::int32_t, int>* splitSides, int splitCount,
+                              bool outsideSeedKept = false, std::pair<std::int32_t, int>* encroached = nullptr) {
+    if (m.Links.PairedCoordinates)
+        return insertInto(m, PairedNodes{pairedUpTo(m, node)}, node, seeds, seedCount, splitSides, splitCount,
+                          outsideSeedKept, encroached);
+    return insertInto(m, SplitNodes{m.MeshNodeX.data(), m.MeshNodeY.data()}, node, seeds, seedCount, splitSides,
+                      splitCount, outsideSeedKept, encroached);
+}
+
 }  // namespace
+
+PairedCoordinatesScope::PairedCoordinatesScope(BasDelaunay& m) : m_(m), was_(m.Links.PairedCoordinates) {
+    if (was_) return;
+    std::vector<std::array<float, 2>>& pairs = m.Links.NodeXY;
+    pairs.clear();
+    pairs.reserve(static_cast<std::size_t>(kMaxNetCount) + 1);
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) pairs.push_back({m.MeshNodeX[n], m.MeshNodeY[n]});
+    m.Links.PairedCoordinates = true;
+}
+
+PairedCoordinatesScope::~PairedCoordinatesScope() { m_.Links.PairedCoordinates = was_; }
 
 void RaiseNetTooLarge() {
     rt::raise(6, "The net would need more than 32767 elements. Choose a larger target element size or minimum "

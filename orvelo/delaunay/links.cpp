@@ -62,6 +62,8 @@ void ClearLinks(TriangulationLinks& links) {
     links.VisitStamp = 0;
     links.Made = nullptr;
     links.DeferCircles = false;
+    links.PairedCoordinates = false;
+    links.NodeXY.clear();
 }
 
 void RebuildLinks(BasDelaunay& m) {

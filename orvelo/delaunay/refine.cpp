@@ -553,7 +553,12 @@ void refineGeneration(float constantSize, float least) {
         made.clear();
     };
     const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f, least);
-    sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
+    {
+        // (The sweeps only append nodes, and take a refused one off the end
+        // again before any element has it as a corner.)
+        const PairedCoordinatesScope paired(m);
+        sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
+    }
     unsettle();
     m.Links.DeferCircles = false;
     for (std::size_t e = 1; e < circleDue.size() && e <= static_cast<std::size_t>(m.MeshElementCount); ++e)
