@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/node_coordinates.h"
 #include "orvelo/delaunay/predicates.h"
 #include "orvelo/delaunay/units.h"
 #include "platform/runtime/errors.h"
@@ -102,16 +103,13 @@ inline std::int16_t popFree(BasDelaunay& m) {
 
 // The circle of element e (see ComputeCircumcircle), with the coincidence
 // tolerance of the running insertion.
-void computeCircle(BasDelaunay& m, std::int32_t element, double tol) {
+template <class Nodes>
+void circleOf(BasDelaunay& m, const Nodes nodes, std::int32_t element, double tol) {
     const NetElement& e = m.MeshElementList[static_cast<std::size_t>(element)];
-    const float* nodeX = m.MeshNodeX.data();
-    const float* nodeY = m.MeshNodeY.data();
-    const std::size_t n1 = static_cast<std::size_t>(e.Node[1]);
-    const std::size_t n2 = static_cast<std::size_t>(e.Node[2]);
-    const std::size_t n3 = static_cast<std::size_t>(e.Node[3]);
-    const float x1 = nodeX[n1], y1 = nodeY[n1];
-    const float x2 = nodeX[n2], y2 = nodeY[n2];
-    const float x3 = nodeX[n3], y3 = nodeY[n3];
+    const std::int32_t n1 = e.Node[1], n2 = e.Node[2], n3 = e.Node[3];
+    const float x1 = nodes.x(n1), y1 = nodes.y(n1);
+    const float x2 = nodes.x(n2), y2 = nodes.y(n2);
+    const float x3 = nodes.x(n3), y3 = nodes.y(n3);
     const double dx1 = x1, dy1 = y1, dx2 = x2, dy2 = y2, dx3 = x3, dy3 = y3;
     const float det = static_cast<float>(dx1 * dy2 - dx1 * dy3 - dy1 * dx2 + dy1 * dx3 - dy2 * dx3 + dy3 * dx2);
     auto& circle = m.ElementCircle[static_cast<std::size_t>(element)];
@@ -133,6 +131,10 @@ void computeCircle(BasDelaunay& m, std::int32_t element, double tol) {
                        (ccy - dy2) * (ccy - dy2) + (ccx - dx3) * (ccx - dx3) + (ccy - dy3) * (ccy - dy3)) /
                       3.0;
     circle = {cx, cy, toSingle(r2)};
+}
+
+void computeCircle(BasDelaunay& m, std::int32_t element, double tol) {
+    WithCornerReader(m, [&](const auto nodes) { circleOf(m, nodes, element, tol); });
 }
 
 // AppendElement on the mesher data at hand.
@@ -505,21 +507,6 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
     }
     return InsertOutcome::Inserted;
 }
-
-// The corners' coordinates from the node lists.
-struct SplitNodes {
-    const float* xs;
-    const float* ys;
-    float x(std::int32_t n) const { return xs[n]; }
-    float y(std::int32_t n) const { return ys[n]; }
-};
-
-// The corners' coordinates from the pairs of PairedCoordinatesScope.
-struct PairedNodes {
-    const std::array<float, 2>* xy;
-    float x(std::int32_t n) const { return xy[n][0]; }
-    float y(std::int32_t n) const { return xy[n][1]; }
-};
 
 // The pairs brought up to the node lists where they may lag: the nodes
 // appended since they were last brought up, and the node inserted now (its

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/node_coordinates.h"
 #include "orvelo/delaunay/predicates.h"
 
 namespace orvelo {
@@ -275,11 +276,12 @@ double OrientToPoint(const BasDelaunay& m, std::int16_t a, std::int16_t b, doubl
     return predicates::Orient2d(nodeX(m, a), nodeY(m, a), nodeX(m, b), nodeY(m, b), x, y);
 }
 
-WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX, double fromY,
+namespace {
+
+template <class Nodes>
+WalkResult walkAlongLine(const BasDelaunay& m, const Nodes nodes, std::int32_t start, double fromX, double fromY,
                          double toX, double toY, bool stopAtConstraints) {
     const ElementLink* link = m.Links.Elements.data();
-    const float* nodeXs = m.MeshNodeX.data();
-    const float* nodeYs = m.MeshNodeY.data();
     std::int32_t e = start;
     const std::int64_t limit = 4 * static_cast<std::int64_t>(m.MeshElementCount) + 16;
     for (std::int64_t step = 0; step < limit; ++step) {
@@ -290,12 +292,13 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
         for (int j = 0; j < 3; ++j) {
             const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
             const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-            beyond[j] = predicates::Orient2d(nodeXs[a], nodeYs[a], nodeXs[b], nodeYs[b], toX, toY);
+            beyond[j] = predicates::Orient2d(nodes.x(a), nodes.y(a), nodes.x(b), nodes.y(b), toX, toY);
             inside &= !(beyond[j] < 0.0);  // (no branch: the signs come in no foreseeable order)
         }
         if (inside) {
             ReachedSides& reached = reachedSides();
-            reached.corners = cornerPlaces(nodeXs, nodeYs, at);
+            const auto& c = at.Corners;
+            reached.corners = {nodes.x(c[0]), nodes.y(c[0]), nodes.x(c[1]), nodes.y(c[1]), nodes.x(c[2]), nodes.y(c[2])};
             reached.x = toX;
             reached.y = toY;
             std::copy(beyond, beyond + 3, reached.orientations);
@@ -315,8 +318,8 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
             if (fallback < 0) fallback = j;
             const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
             const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-            const double sideA = predicates::Orient2d(fromX, fromY, toX, toY, nodeXs[a], nodeYs[a]);
-            const double sideB = predicates::Orient2d(fromX, fromY, toX, toY, nodeXs[b], nodeYs[b]);
+            const double sideA = predicates::Orient2d(fromX, fromY, toX, toY, nodes.x(a), nodes.y(a));
+            const double sideB = predicates::Orient2d(fromX, fromY, toX, toY, nodes.x(b), nodes.y(b));
             if (sideA <= 0.0 && sideB >= 0.0) exit = j;
         }
         if (exit < 0) exit = fallback;
@@ -326,6 +329,14 @@ WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX,
         e = next;
     }
     return {WalkEnd::Failed, e, -1};
+}
+
+}  // namespace
+
+WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX, double fromY,
+                         double toX, double toY, bool stopAtConstraints) {
+    return WithCornerReader(
+        m, [&](const auto nodes) { return walkAlongLine(m, nodes, start, fromX, fromY, toX, toY, stopAtConstraints); });
 }
 
 std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, double* orientations) {

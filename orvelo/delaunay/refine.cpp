@@ -15,6 +15,7 @@
 #include "orvelo/delaunay/kept_room.h"
 #include "orvelo/delaunay/kernel.h"
 #include "orvelo/delaunay/links.h"
+#include "orvelo/delaunay/node_coordinates.h"
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/delaunay/units.h"
@@ -35,12 +36,12 @@ std::uint64_t sideKey(std::int32_t a, std::int32_t b) {
 
 // Whether triangle `element` has an angle below theta (its cosine above
 // cosT), by TriangleAngleCosines.
+// (The corners are read as the kernel reads them, node_coordinates.h.)
 bool hasAngleBelow(const BasDelaunay& m, const NetElement& element, double cosT) {
-    const std::size_t n1 = static_cast<std::size_t>(element.Node[1]);
-    const std::size_t n2 = static_cast<std::size_t>(element.Node[2]);
-    const std::size_t n3 = static_cast<std::size_t>(element.Node[3]);
-    return HasAngleCosineAbove(m.MeshNodeX[n1], m.MeshNodeX[n2], m.MeshNodeX[n3], m.MeshNodeY[n1], m.MeshNodeY[n2],
-                               m.MeshNodeY[n3], cosT);
+    const std::int32_t n1 = element.Node[1], n2 = element.Node[2], n3 = element.Node[3];
+    return WithCornerReader(m, [&](const auto nodes) {
+        return HasAngleCosineAbove(nodes.x(n1), nodes.x(n2), nodes.x(n3), nodes.y(n1), nodes.y(n2), nodes.y(n3), cosT);
+    });
 }
 
 // What the sweeps ask of each element and keep while its corners stay the
