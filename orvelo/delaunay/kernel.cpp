@@ -17,9 +17,6 @@ namespace orvelo {
 
 namespace {
 
-double xOf(const BasDelaunay& m, std::int32_t n) { return m.MeshNodeX[static_cast<std::size_t>(n)]; }
-double yOf(const BasDelaunay& m, std::int32_t n) { return m.MeshNodeY[static_cast<std::size_t>(n)]; }
-
 // rt::toSingleChecked without the call where the value is plainly in range.
 inline float toSingle(double value) {
     if (std::fabs(value) < 1e38) return static_cast<float>(value);
@@ -703,10 +700,16 @@ InsertOutcome InsertNodeNear(std::int16_t node, std::int32_t hint, std::pair<std
     int seedCount = 1;
     std::pair<std::int32_t, int> splitSides[2];
     int splitCount = 0;
-    for (int j = 0; j < 3; ++j) {
-        const std::int16_t a = cornerAt(m, holder, j);
-        if (xOf(m, a) == x && yOf(m, a) == y) return InsertOutcome::Unplaced;
-    }
+    // (The corners read as the kernel reads them, node_coordinates.h.)
+    const bool onCorner = WithCornerReader(m, [&](const auto nodes) {
+        bool on = false;
+        for (int j = 0; j < 3; ++j) {
+            const std::int16_t a = cornerAt(m, holder, j);
+            on |= nodes.x(a) == x && nodes.y(a) == y;
+        }
+        return on;
+    });
+    if (onCorner) return InsertOutcome::Unplaced;
     for (int j = 0; j < 3; ++j) {
         if (sideOrientations[j] != 0.0) continue;
         // The node lies on side j: the element beyond belongs to the cavity,

@@ -50,10 +50,6 @@ ReachedSides& reachedSides() {
     return last;
 }
 
-std::array<float, 6> cornerPlaces(const float* xs, const float* ys, const ElementLink& at) {
-    return {xs[at.Corners[0]], ys[at.Corners[0]], xs[at.Corners[1]], ys[at.Corners[1]], xs[at.Corners[2]], ys[at.Corners[2]]};
-}
-
 }  // namespace
 
 void ClearLinks(TriangulationLinks& links) {
@@ -347,23 +343,27 @@ std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, 
     const std::int16_t a = linkCorner(m, start, 0);
     const std::int16_t b = linkCorner(m, start, 1);
     const std::int16_t c = linkCorner(m, start, 2);
-    const float* xs = m.MeshNodeX.data();
-    const float* ys = m.MeshNodeY.data();
     // The orientations a walk found for the same corner places and point.
+    // (The corners read as the kernel reads them, node_coordinates.h.)
     auto fromWalk = [&](std::int32_t e, double* to) {
         const ReachedSides& reached = reachedSides();
-        if (!reached.valid || reached.x != x || reached.y != y ||
-            reached.corners != cornerPlaces(xs, ys, m.Links.Elements[static_cast<std::size_t>(e)]))
-            return false;
+        if (!reached.valid || reached.x != x || reached.y != y) return false;
+        const auto& c = m.Links.Elements[static_cast<std::size_t>(e)].Corners;
+        const std::array<float, 6> places = WithCornerReader(m, [&](const auto nodes) {
+            return std::array<float, 6>{nodes.x(c[0]), nodes.y(c[0]), nodes.x(c[1]), nodes.y(c[1]), nodes.x(c[2]), nodes.y(c[2])};
+        });
+        if (reached.corners != places) return false;
         std::copy(reached.orientations, reached.orientations + 3, to);
         return true;
     };
     // The start element itself holds the point (the walk's first step).
     double sides[3];
     if (!fromWalk(start, sides)) {
-        sides[0] = OrientToPoint(m, a, b, x, y);
-        sides[1] = OrientToPoint(m, b, c, x, y);
-        sides[2] = OrientToPoint(m, c, a, x, y);
+        WithCornerReader(m, [&](const auto nodes) {
+            sides[0] = predicates::Orient2d(nodes.x(a), nodes.y(a), nodes.x(b), nodes.y(b), x, y);
+            sides[1] = predicates::Orient2d(nodes.x(b), nodes.y(b), nodes.x(c), nodes.y(c), x, y);
+            sides[2] = predicates::Orient2d(nodes.x(c), nodes.y(c), nodes.x(a), nodes.y(a), x, y);
+        });
     }
     if ((sides[0] >= 0.0) & (sides[1] >= 0.0) & (sides[2] >= 0.0)) {  // (one branch for the three)
         if (orientations != nullptr) std::copy(sides, sides + 3, orientations);

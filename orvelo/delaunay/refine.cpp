@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "orvelo/delaunay/angles.h"
@@ -67,10 +68,9 @@ public:
         Entry& entry = entryOf(m, e);
         if (!entry.hasTarget) {
             const auto [a, b, c] = entry.corners;
-            const float centreX = (m.MeshNodeX[static_cast<std::size_t>(a)] + m.MeshNodeX[static_cast<std::size_t>(b)] +
-                                   m.MeshNodeX[static_cast<std::size_t>(c)]) / 3.0f;
-            const float centreY = (m.MeshNodeY[static_cast<std::size_t>(a)] + m.MeshNodeY[static_cast<std::size_t>(b)] +
-                                   m.MeshNodeY[static_cast<std::size_t>(c)]) / 3.0f;
+            const auto [centreX, centreY] = WithCornerReader(m, [&](const auto nodes) {
+                return std::pair{(nodes.x(a) + nodes.x(b) + nodes.x(c)) / 3.0f, (nodes.y(a) + nodes.y(b) + nodes.y(c)) / 3.0f};
+            });
             float size = InterpolateTargetSize(centreX, centreY);
             for (std::int16_t corner : {a, b, c}) {
                 const float atCorner = nodeSize(m, corner);
@@ -129,8 +129,9 @@ private:
         const std::size_t i = static_cast<std::size_t>(node);
         if (nodes_.size() <= i) nodes_.resize(i + 1);
         NodeSize& known = nodes_[i];
-        const float x = m.MeshNodeX[i];
-        const float y = m.MeshNodeY[i];
+        // (Read as the kernel reads the corners, node_coordinates.h: the
+        // same values, from the places the sweep reads anyway.)
+        const auto [x, y] = WithCornerReader(m, [&](const auto nodes) { return std::pair{nodes.x(node), nodes.y(node)}; });
         if (!known.valid || known.x != x || known.y != y) known = {true, x, y, InterpolateTargetSize(x, y)};
         return known.size;
     }
