@@ -262,20 +262,11 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
             continue;
         }
         // The neighbours' records are asked for together, before the
-        // first of them is looked at (mostly asked for already when the
-        // element joined the cavity, below), and then their corners'
-        // coordinates, which the circle tests wait on. (Prefetches only:
-        // what is read and tested stays the same.)
+        // first of them is looked at.
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             __builtin_prefetch(&link[nb]);
             __builtin_prefetch(&elements[nb]);
-        }
-        for (int j = 0; j < 3; ++j) {
-            const auto& c = link[at.Across[static_cast<std::size_t>(j)]].Corners;
-            nodes.prefetch(c[0]);
-            nodes.prefetch(c[1]);
-            nodes.prefetch(c[2]);
         }
         unsigned border = 0;
         for (int j = 0; j < 3; ++j) {
@@ -308,7 +299,6 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
             }
             link[nb].Visit = stamp;
             cavity.push_back(nb);
-            for (const std::int32_t next : link[nb].Across) __builtin_prefetch(&link[next]);
         }
         at.CavityBorder = static_cast<std::uint8_t>(border);
     }

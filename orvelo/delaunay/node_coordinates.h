@@ -18,10 +18,6 @@ struct SplitNodes {
     const float* ys;
     float x(std::int32_t n) const { return xs[n]; }
     float y(std::int32_t n) const { return ys[n]; }
-    void prefetch(std::int32_t n) const {
-        __builtin_prefetch(xs + n);
-        __builtin_prefetch(ys + n);
-    }
 };
 
 // The corners' coordinates from the pairs of PairedCoordinatesScope (valid
@@ -30,7 +26,6 @@ struct PairedNodes {
     const std::array<float, 2>* xy;
     float x(std::int32_t n) const { return xy[n][0]; }
     float y(std::int32_t n) const { return xy[n][1]; }
-    void prefetch(std::int32_t n) const { __builtin_prefetch(xy + n); }
 };
 
 // Calls f with the reader that fits: the pairs while they are kept, else
