@@ -783,8 +783,6 @@ bool triangulateNodes(BasDelaunay& m) {
     mesher::SetProgressMax(static_cast<std::int64_t>(m.MeshNodeCount) - 4);
     RebuildLinks(m);
     {
-        // (No node moves while the nodes go in.)
-        const PairedCoordinatesScope paired(m);
         struct Deferred {
             TriangulationLinks& links;
             ~Deferred() { links.DeferCircles = false; }

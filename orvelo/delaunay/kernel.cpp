@@ -1,14 +1,12 @@
 #include "orvelo/delaunay/kernel.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <type_traits>
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
-#include "orvelo/delaunay/node_coordinates.h"
 #include "orvelo/delaunay/predicates.h"
 #include "orvelo/delaunay/units.h"
 #include "platform/runtime/errors.h"
@@ -16,6 +14,9 @@
 namespace orvelo {
 
 namespace {
+
+double xOf(const BasDelaunay& m, std::int32_t n) { return m.MeshNodeX[static_cast<std::size_t>(n)]; }
+double yOf(const BasDelaunay& m, std::int32_t n) { return m.MeshNodeY[static_cast<std::size_t>(n)]; }
 
 // rt::toSingleChecked without the call where the value is plainly in range.
 inline float toSingle(double value) {
@@ -100,13 +101,16 @@ inline std::int16_t popFree(BasDelaunay& m) {
 
 // The circle of element e (see ComputeCircumcircle), with the coincidence
 // tolerance of the running insertion.
-template <class Nodes>
-void circleOf(BasDelaunay& m, const Nodes nodes, std::int32_t element, double tol) {
+void computeCircle(BasDelaunay& m, std::int32_t element, double tol) {
     const NetElement& e = m.MeshElementList[static_cast<std::size_t>(element)];
-    const std::int32_t n1 = e.Node[1], n2 = e.Node[2], n3 = e.Node[3];
-    const float x1 = nodes.x(n1), y1 = nodes.y(n1);
-    const float x2 = nodes.x(n2), y2 = nodes.y(n2);
-    const float x3 = nodes.x(n3), y3 = nodes.y(n3);
+    const float* nodeX = m.MeshNodeX.data();
+    const float* nodeY = m.MeshNodeY.data();
+    const std::size_t n1 = static_cast<std::size_t>(e.Node[1]);
+    const std::size_t n2 = static_cast<std::size_t>(e.Node[2]);
+    const std::size_t n3 = static_cast<std::size_t>(e.Node[3]);
+    const float x1 = nodeX[n1], y1 = nodeY[n1];
+    const float x2 = nodeX[n2], y2 = nodeY[n2];
+    const float x3 = nodeX[n3], y3 = nodeY[n3];
     const double dx1 = x1, dy1 = y1, dx2 = x2, dy2 = y2, dx3 = x3, dy3 = y3;
     const float det = static_cast<float>(dx1 * dy2 - dx1 * dy3 - dy1 * dx2 + dy1 * dx3 - dy2 * dx3 + dy3 * dx2);
     auto& circle = m.ElementCircle[static_cast<std::size_t>(element)];
@@ -128,10 +132,6 @@ void circleOf(BasDelaunay& m, const Nodes nodes, std::int32_t element, double to
                        (ccy - dy2) * (ccy - dy2) + (ccx - dx3) * (ccx - dx3) + (ccy - dy3) * (ccy - dy3)) /
                       3.0;
     circle = {cx, cy, toSingle(r2)};
-}
-
-void computeCircle(BasDelaunay& m, std::int32_t element, double tol) {
-    WithCornerReader(m, [&](const auto nodes) { circleOf(m, nodes, element, tol); });
 }
 
 // AppendElement on the mesher data at hand.
@@ -200,13 +200,13 @@ inline void sortAscending(std::vector<std::int32_t>& list) {
 // as (element, side), at most two.
 // (The lists are read through plain pointers, taken again wherever a list
 // may grow.)
-// (Nodes reads the corners' coordinates: SplitNodes or PairedNodes.)
-template <class Nodes>
-InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, const std::int32_t* seeds, int seedCount,
-                         const std::pair<std::int32_t, int>* splitSides, int splitCount, bool outsideSeedKept,
-                         std::pair<std::int32_t, int>* encroached) {
-    const double x = nodes.x(node);
-    const double y = nodes.y(node);
+InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int32_t* seeds, int seedCount,
+                              const std::pair<std::int32_t, int>* splitSides, int splitCount,
+                              bool outsideSeedKept = false, std::pair<std::int32_t, int>* encroached = nullptr) {
+    const float* nodeX = m.MeshNodeX.data();
+    const float* nodeY = m.MeshNodeY.data();
+    const double x = nodeX[node];
+    const double y = nodeY[node];
     TriangulationLinks& links = m.Links;
     InsertionBuffers& work = buffers();
 
@@ -237,8 +237,8 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
     // counter-clockwise element e.
     auto circleHolds = [&](std::int32_t e) {
         const auto& c = link[e].Corners;
-        return predicates::InCircle(nodes.x(c[0]), nodes.y(c[0]), nodes.x(c[1]), nodes.y(c[1]), nodes.x(c[2]), nodes.y(c[2]),
-                                    x, y) > 0.0;
+        return predicates::InCircle(nodeX[c[0]], nodeY[c[0]], nodeX[c[1]], nodeY[c[1]], nodeX[c[2]], nodeY[c[2]], x,
+                                    y) > 0.0;
     };
 
     // Grow the cavity from the seeds. Each cavity element notes which of
@@ -278,7 +278,7 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
                 if (encroached != nullptr && encroached->first == 0) {
                     const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
                     const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-                    if ((nodes.x(a) - x) * (nodes.x(b) - x) + (nodes.y(a) - y) * (nodes.y(b) - y) < 0.0) *encroached = {e, j};
+                    if ((nodeX[a] - x) * (nodeX[b] - x) + (nodeY[a] - y) * (nodeY[b] - y) < 0.0) *encroached = {e, j};
                 }
                 continue;
             }
@@ -354,7 +354,7 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
         // border sides.)
         for (std::size_t k = 0; k < count; ++k) {
             const CavitySide& s = side[k];
-            if (predicates::Orient2d(nodes.x(s.a), nodes.y(s.a), nodes.x(s.b), nodes.y(s.b), x, y) <= 0.0) unseen.push_back(s.from);
+            if (predicates::Orient2d(nodeX[s.a], nodeY[s.a], nodeX[s.b], nodeY[s.b], x, y) <= 0.0) unseen.push_back(s.from);
         }
         if (unseen.empty() && sideCount == cavity.size() + 2) break;
         bool seedsOnly = round > 64 || unseen.empty();  // unseen empty: a hole or a pinch
@@ -505,41 +505,7 @@ InsertOutcome insertInto(BasDelaunay& m, const Nodes nodes, std::int16_t node, c
     return InsertOutcome::Inserted;
 }
 
-// The pairs brought up to the node lists where they may lag: the nodes
-// appended since they were last brought up, and the node inserted now (its
-// number may have been taken again since, by a node elsewhere).
-const std::array<float, 2>* pairedUpTo(BasDelaunay& m, std::int16_t node) {
-    std::vector<std::array<float, 2>>& pairs = m.Links.NodeXY;
-    const std::size_t count = static_cast<std::size_t>(m.MeshNodeCount) + 1;
-    if (pairs.size() > count) pairs.resize(count);  // nodes removed from the end
-    for (std::size_t n = pairs.size(); n < count; ++n) pairs.push_back({m.MeshNodeX[n], m.MeshNodeY[n]});
-    const std::size_t at = static_cast<std::size_t>(node);
-    pairs[at] = {m.MeshNodeX[at], m.MeshNodeY[at]};
-    return pairs.data();
-}
-
-InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int32_t* seeds, int seedCount,
-                              const std::pair<std::int32_t, int>* splitSides, int splitCount,
-                              bool outsideSeedKept = false, std::pair<std::int32_t, int>* encroached = nullptr) {
-    if (m.Links.PairedCoordinates)
-        return insertInto(m, PairedNodes{pairedUpTo(m, node)}, node, seeds, seedCount, splitSides, splitCount,
-                          outsideSeedKept, encroached);
-    return insertInto(m, SplitNodes{m.MeshNodeX.data(), m.MeshNodeY.data()}, node, seeds, seedCount, splitSides,
-                      splitCount, outsideSeedKept, encroached);
-}
-
 }  // namespace
-
-PairedCoordinatesScope::PairedCoordinatesScope(BasDelaunay& m) : m_(m), was_(m.Links.PairedCoordinates) {
-    if (was_) return;
-    std::vector<std::array<float, 2>>& pairs = m.Links.NodeXY;
-    pairs.clear();
-    pairs.reserve(static_cast<std::size_t>(kMaxNetCount) + 1);
-    for (std::size_t n = 0; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n) pairs.push_back({m.MeshNodeX[n], m.MeshNodeY[n]});
-    m.Links.PairedCoordinates = true;
-}
-
-PairedCoordinatesScope::~PairedCoordinatesScope() { m_.Links.PairedCoordinates = was_; }
 
 void RaiseNetTooLarge() {
     rt::raise(6, "The net would need more than 32767 elements. Choose a larger target element size or minimum "
@@ -690,16 +656,10 @@ InsertOutcome InsertNodeNear(std::int16_t node, std::int32_t hint, std::pair<std
     int seedCount = 1;
     std::pair<std::int32_t, int> splitSides[2];
     int splitCount = 0;
-    // (The corners read as the kernel reads them, node_coordinates.h.)
-    const bool onCorner = WithCornerReader(m, [&](const auto nodes) {
-        bool on = false;
-        for (int j = 0; j < 3; ++j) {
-            const std::int16_t a = cornerAt(m, holder, j);
-            on |= nodes.x(a) == x && nodes.y(a) == y;
-        }
-        return on;
-    });
-    if (onCorner) return InsertOutcome::Unplaced;
+    for (int j = 0; j < 3; ++j) {
+        const std::int16_t a = cornerAt(m, holder, j);
+        if (xOf(m, a) == x && yOf(m, a) == y) return InsertOutcome::Unplaced;
+    }
     for (int j = 0; j < 3; ++j) {
         if (sideOrientations[j] != 0.0) continue;
         // The node lies on side j: the element beyond belongs to the cavity,

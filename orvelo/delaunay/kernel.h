@@ -111,25 +111,4 @@ std::int32_t AppendElement();
 // with a message past 32767 nodes.
 std::int16_t AppendNode(float x, float y);
 
-// For a stretch of insertions in which no node moves (nodes are only
-// appended, or removed again from the end before any element has them as a
-// corner): the kernel reads the corners' coordinates from a copy of the node
-// lists with each node's x and y side by side (one place per corner, where
-// the lists give two). The copy is made when the scope opens, and the
-// kernel brings it up to each node it inserts and to the nodes appended
-// since; the coordinates read, and so every test and every net, are the
-// same as from the node lists. The scope ends with the stretch (scopes may
-// nest).
-class PairedCoordinatesScope {
-public:
-    explicit PairedCoordinatesScope(BasDelaunay& m);
-    ~PairedCoordinatesScope();
-    PairedCoordinatesScope(const PairedCoordinatesScope&) = delete;
-    PairedCoordinatesScope& operator=(const PairedCoordinatesScope&) = delete;
-
-private:
-    BasDelaunay& m_;
-    bool was_;
-};
-
 }  // namespace orvelo

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "orvelo/delaunay/bas_delaunay.h"
-#include "orvelo/delaunay/node_coordinates.h"
 #include "orvelo/delaunay/predicates.h"
 
 namespace orvelo {
@@ -50,6 +49,10 @@ ReachedSides& reachedSides() {
     return last;
 }
 
+std::array<float, 6> cornerPlaces(const float* xs, const float* ys, const ElementLink& at) {
+    return {xs[at.Corners[0]], ys[at.Corners[0]], xs[at.Corners[1]], ys[at.Corners[1]], xs[at.Corners[2]], ys[at.Corners[2]]};
+}
+
 }  // namespace
 
 void ClearLinks(TriangulationLinks& links) {
@@ -59,8 +62,6 @@ void ClearLinks(TriangulationLinks& links) {
     links.VisitStamp = 0;
     links.Made = nullptr;
     links.DeferCircles = false;
-    links.PairedCoordinates = false;
-    links.NodeXY.clear();
 }
 
 void RebuildLinks(BasDelaunay& m) {
@@ -272,12 +273,11 @@ double OrientToPoint(const BasDelaunay& m, std::int16_t a, std::int16_t b, doubl
     return predicates::Orient2d(nodeX(m, a), nodeY(m, a), nodeX(m, b), nodeY(m, b), x, y);
 }
 
-namespace {
-
-template <class Nodes>
-WalkResult walkAlongLine(const BasDelaunay& m, const Nodes nodes, std::int32_t start, double fromX, double fromY,
+WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX, double fromY,
                          double toX, double toY, bool stopAtConstraints) {
     const ElementLink* link = m.Links.Elements.data();
+    const float* nodeXs = m.MeshNodeX.data();
+    const float* nodeYs = m.MeshNodeY.data();
     std::int32_t e = start;
     const std::int64_t limit = 4 * static_cast<std::int64_t>(m.MeshElementCount) + 16;
     for (std::int64_t step = 0; step < limit; ++step) {
@@ -288,13 +288,12 @@ WalkResult walkAlongLine(const BasDelaunay& m, const Nodes nodes, std::int32_t s
         for (int j = 0; j < 3; ++j) {
             const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
             const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-            beyond[j] = predicates::Orient2d(nodes.x(a), nodes.y(a), nodes.x(b), nodes.y(b), toX, toY);
+            beyond[j] = predicates::Orient2d(nodeXs[a], nodeYs[a], nodeXs[b], nodeYs[b], toX, toY);
             inside &= !(beyond[j] < 0.0);  // (no branch: the signs come in no foreseeable order)
         }
         if (inside) {
             ReachedSides& reached = reachedSides();
-            const auto& c = at.Corners;
-            reached.corners = {nodes.x(c[0]), nodes.y(c[0]), nodes.x(c[1]), nodes.y(c[1]), nodes.x(c[2]), nodes.y(c[2])};
+            reached.corners = cornerPlaces(nodeXs, nodeYs, at);
             reached.x = toX;
             reached.y = toY;
             std::copy(beyond, beyond + 3, reached.orientations);
@@ -314,8 +313,8 @@ WalkResult walkAlongLine(const BasDelaunay& m, const Nodes nodes, std::int32_t s
             if (fallback < 0) fallback = j;
             const std::int16_t a = at.Corners[static_cast<std::size_t>(j)];
             const std::int16_t b = at.Corners[static_cast<std::size_t>((j + 1) % 3)];
-            const double sideA = predicates::Orient2d(fromX, fromY, toX, toY, nodes.x(a), nodes.y(a));
-            const double sideB = predicates::Orient2d(fromX, fromY, toX, toY, nodes.x(b), nodes.y(b));
+            const double sideA = predicates::Orient2d(fromX, fromY, toX, toY, nodeXs[a], nodeYs[a]);
+            const double sideB = predicates::Orient2d(fromX, fromY, toX, toY, nodeXs[b], nodeYs[b]);
             if (sideA <= 0.0 && sideB >= 0.0) exit = j;
         }
         if (exit < 0) exit = fallback;
@@ -327,14 +326,6 @@ WalkResult walkAlongLine(const BasDelaunay& m, const Nodes nodes, std::int32_t s
     return {WalkEnd::Failed, e, -1};
 }
 
-}  // namespace
-
-WalkResult WalkAlongLine(const BasDelaunay& m, std::int32_t start, double fromX, double fromY,
-                         double toX, double toY, bool stopAtConstraints) {
-    return WithCornerReader(
-        m, [&](const auto nodes) { return walkAlongLine(m, nodes, start, fromX, fromY, toX, toY, stopAtConstraints); });
-}
-
 std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, double* orientations) {
     std::int32_t start = hint;
     if (start < 1 || start > m.MeshElementCount) start = m.Links.Hint;
@@ -343,27 +334,23 @@ std::int32_t LocatePoint(BasDelaunay& m, double x, double y, std::int32_t hint, 
     const std::int16_t a = linkCorner(m, start, 0);
     const std::int16_t b = linkCorner(m, start, 1);
     const std::int16_t c = linkCorner(m, start, 2);
+    const float* xs = m.MeshNodeX.data();
+    const float* ys = m.MeshNodeY.data();
     // The orientations a walk found for the same corner places and point.
-    // (The corners read as the kernel reads them, node_coordinates.h.)
     auto fromWalk = [&](std::int32_t e, double* to) {
         const ReachedSides& reached = reachedSides();
-        if (!reached.valid || reached.x != x || reached.y != y) return false;
-        const auto& c = m.Links.Elements[static_cast<std::size_t>(e)].Corners;
-        const std::array<float, 6> places = WithCornerReader(m, [&](const auto nodes) {
-            return std::array<float, 6>{nodes.x(c[0]), nodes.y(c[0]), nodes.x(c[1]), nodes.y(c[1]), nodes.x(c[2]), nodes.y(c[2])};
-        });
-        if (reached.corners != places) return false;
+        if (!reached.valid || reached.x != x || reached.y != y ||
+            reached.corners != cornerPlaces(xs, ys, m.Links.Elements[static_cast<std::size_t>(e)]))
+            return false;
         std::copy(reached.orientations, reached.orientations + 3, to);
         return true;
     };
     // The start element itself holds the point (the walk's first step).
     double sides[3];
     if (!fromWalk(start, sides)) {
-        WithCornerReader(m, [&](const auto nodes) {
-            sides[0] = predicates::Orient2d(nodes.x(a), nodes.y(a), nodes.x(b), nodes.y(b), x, y);
-            sides[1] = predicates::Orient2d(nodes.x(b), nodes.y(b), nodes.x(c), nodes.y(c), x, y);
-            sides[2] = predicates::Orient2d(nodes.x(c), nodes.y(c), nodes.x(a), nodes.y(a), x, y);
-        });
+        sides[0] = OrientToPoint(m, a, b, x, y);
+        sides[1] = OrientToPoint(m, b, c, x, y);
+        sides[2] = OrientToPoint(m, c, a, x, y);
     }
     if ((sides[0] >= 0.0) & (sides[1] >= 0.0) & (sides[2] >= 0.0)) {  // (one branch for the three)
         if (orientations != nullptr) std::copy(sides, sides + 3, orientations);

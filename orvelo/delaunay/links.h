@@ -56,12 +56,6 @@ struct TriangulationLinks {
     // When set, the kernel leaves the circles of the elements it makes to
     // whoever records them (see Made).
     bool DeferCircles = false;
-    // While set (see PairedCoordinatesScope in kernel.h), the coordinates of
-    // every node side by side, as the kernel's predicates read them: a
-    // corner's x and y in one place instead of one in each node list. Only
-    // read while set.
-    bool PairedCoordinates = false;
-    std::vector<std::array<float, 2>> NodeXY;
 };
 
 // Empties the links (as a fresh TriangulationLinks) and keeps the room of

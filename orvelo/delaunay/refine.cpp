@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "orvelo/delaunay/angles.h"
@@ -16,7 +15,6 @@
 #include "orvelo/delaunay/kept_room.h"
 #include "orvelo/delaunay/kernel.h"
 #include "orvelo/delaunay/links.h"
-#include "orvelo/delaunay/node_coordinates.h"
 #include "orvelo/delaunay/progress.h"
 #include "orvelo/delaunay/target_size.h"
 #include "orvelo/delaunay/units.h"
@@ -37,12 +35,12 @@ std::uint64_t sideKey(std::int32_t a, std::int32_t b) {
 
 // Whether triangle `element` has an angle below theta (its cosine above
 // cosT), by TriangleAngleCosines.
-// (The corners are read as the kernel reads them, node_coordinates.h.)
 bool hasAngleBelow(const BasDelaunay& m, const NetElement& element, double cosT) {
-    const std::int32_t n1 = element.Node[1], n2 = element.Node[2], n3 = element.Node[3];
-    return WithCornerReader(m, [&](const auto nodes) {
-        return HasAngleCosineAbove(nodes.x(n1), nodes.x(n2), nodes.x(n3), nodes.y(n1), nodes.y(n2), nodes.y(n3), cosT);
-    });
+    const std::size_t n1 = static_cast<std::size_t>(element.Node[1]);
+    const std::size_t n2 = static_cast<std::size_t>(element.Node[2]);
+    const std::size_t n3 = static_cast<std::size_t>(element.Node[3]);
+    return HasAngleCosineAbove(m.MeshNodeX[n1], m.MeshNodeX[n2], m.MeshNodeX[n3], m.MeshNodeY[n1], m.MeshNodeY[n2],
+                               m.MeshNodeY[n3], cosT);
 }
 
 // What the sweeps ask of each element and keep while its corners stay the
@@ -68,9 +66,10 @@ public:
         Entry& entry = entryOf(m, e);
         if (!entry.hasTarget) {
             const auto [a, b, c] = entry.corners;
-            const auto [centreX, centreY] = WithCornerReader(m, [&](const auto nodes) {
-                return std::pair{(nodes.x(a) + nodes.x(b) + nodes.x(c)) / 3.0f, (nodes.y(a) + nodes.y(b) + nodes.y(c)) / 3.0f};
-            });
+            const float centreX = (m.MeshNodeX[static_cast<std::size_t>(a)] + m.MeshNodeX[static_cast<std::size_t>(b)] +
+                                   m.MeshNodeX[static_cast<std::size_t>(c)]) / 3.0f;
+            const float centreY = (m.MeshNodeY[static_cast<std::size_t>(a)] + m.MeshNodeY[static_cast<std::size_t>(b)] +
+                                   m.MeshNodeY[static_cast<std::size_t>(c)]) / 3.0f;
             float size = InterpolateTargetSize(centreX, centreY);
             for (std::int16_t corner : {a, b, c}) {
                 const float atCorner = nodeSize(m, corner);
@@ -129,9 +128,8 @@ private:
         const std::size_t i = static_cast<std::size_t>(node);
         if (nodes_.size() <= i) nodes_.resize(i + 1);
         NodeSize& known = nodes_[i];
-        // (Read as the kernel reads the corners, node_coordinates.h: the
-        // same values, from the places the sweep reads anyway.)
-        const auto [x, y] = WithCornerReader(m, [&](const auto nodes) { return std::pair{nodes.x(node), nodes.y(node)}; });
+        const float x = m.MeshNodeX[i];
+        const float y = m.MeshNodeY[i];
         if (!known.valid || known.x != x || known.y != y) known = {true, x, y, InterpolateTargetSize(x, y)};
         return known.size;
     }
@@ -555,12 +553,7 @@ void refineGeneration(float constantSize, float least) {
         made.clear();
     };
     const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f, least);
-    {
-        // (The sweeps only append nodes, and take a refused one off the end
-        // again before any element has it as a corner.)
-        const PairedCoordinatesScope paired(m);
-        sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
-    }
+    sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol);
     unsettle();
     m.Links.DeferCircles = false;
     for (std::size_t e = 1; e < circleDue.size() && e <= static_cast<std::size_t>(m.MeshElementCount); ++e)
