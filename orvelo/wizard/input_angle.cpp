@@ -199,19 +199,32 @@ double SmallestInputAngle(const Declar& d) {
     return smallest;
 }
 
-double SmallestNetAngle(const Declar& d) {
+namespace {
+
+// The smallest angle of the triangle `element` of the net in d, and its
+// centroid.
+double triangleSmallestAngle(const Declar& d, const NetElement& element, double& x, double& y) {
     double smallest = 180.0;
+    x = 0.0, y = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const auto at = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
+        const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 1) % 3 + 1)]);
+        const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 2) % 3 + 1)]);
+        const Vec u{static_cast<double>(d.NodeX[a]) - d.NodeX[at], static_cast<double>(d.NodeY[a]) - d.NodeY[at]};
+        const Vec v{static_cast<double>(d.NodeX[b]) - d.NodeX[at], static_cast<double>(d.NodeY[b]) - d.NodeY[at]};
+        smallest = std::min(smallest, std::atan2(std::fabs(cross(u, v)), dot(u, v)) * 180.0 / kPi);
+        x += d.NodeX[at] / 3.0, y += d.NodeY[at] / 3.0;
+    }
+    return smallest;
+}
+
+}  // namespace
+
+double SmallestNetAngle(const Declar& d) {
+    double smallest = 180.0, x = 0.0, y = 0.0;
     for (std::int32_t e = 1; e <= d.ElementCount; ++e) {
         const NetElement& element = d.ElementList[static_cast<std::size_t>(e)];
-        if (element.CornerCount != 3) continue;
-        for (int k = 0; k < 3; ++k) {
-            const auto at = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
-            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 1) % 3 + 1)]);
-            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 2) % 3 + 1)]);
-            const Vec u{static_cast<double>(d.NodeX[a]) - d.NodeX[at], static_cast<double>(d.NodeY[a]) - d.NodeY[at]};
-            const Vec v{static_cast<double>(d.NodeX[b]) - d.NodeX[at], static_cast<double>(d.NodeY[b]) - d.NodeY[at]};
-            smallest = std::min(smallest, std::atan2(std::fabs(cross(u, v)), dot(u, v)) * 180.0 / kPi);
-        }
+        if (element.CornerCount == 3) smallest = std::min(smallest, triangleSmallestAngle(d, element, x, y));
     }
     return smallest;
 }
@@ -246,16 +259,8 @@ std::pair<double, double> gridNetAngleMissed(const Declar& d) {
     for (std::int32_t e = 1; e <= d.ElementCount; ++e) {
         const NetElement& element = d.ElementList[static_cast<std::size_t>(e)];
         if (element.CornerCount != 3) continue;
-        double smallest = 180.0, x = 0.0, y = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const auto at = static_cast<std::size_t>(element.Node[static_cast<std::size_t>(k + 1)]);
-            const auto a = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 1) % 3 + 1)]);
-            const auto b = static_cast<std::size_t>(element.Node[static_cast<std::size_t>((k + 2) % 3 + 1)]);
-            const Vec u{static_cast<double>(d.NodeX[a]) - d.NodeX[at], static_cast<double>(d.NodeY[a]) - d.NodeY[at]};
-            const Vec v{static_cast<double>(d.NodeX[b]) - d.NodeX[at], static_cast<double>(d.NodeY[b]) - d.NodeY[at]};
-            smallest = std::min(smallest, std::atan2(std::fabs(cross(u, v)), dot(u, v)) * 180.0 / kPi);
-            x += d.NodeX[at] / 3.0, y += d.NodeY[at] / 3.0;
-        }
+        double x = 0.0, y = 0.0;
+        const double smallest = triangleSmallestAngle(d, element, x, y);
         const double kept = std::min(30.0, gridCellAngleAt(d, x, y)) / 2.0;
         if (kept - smallest > furthest) furthest = kept - smallest, worst = {smallest, kept};
     }

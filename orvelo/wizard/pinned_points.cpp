@@ -80,15 +80,8 @@ class TakenPlaces {
 public:
     explicit TakenPlaces(double tol) : tol_(tol) {}
     bool takes(float x, float y) {
-        const std::int64_t cx = cell(x), cy = cell(y);
-        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
-                const auto found = cells_.find(key(i, j));
-                if (found == cells_.end()) continue;
-                for (const auto& [px, py] : found->second)
-                    if (CloserThan(px, x, tol_) && CloserThan(py, y, tol_)) return false;
-            }
-        cells_[key(cx, cy)].emplace_back(x, y);
+        if (holds(x, y)) return false;
+        cells_[key(cell(x), cell(y))].emplace_back(x, y);
         return true;
     }
 

@@ -197,21 +197,31 @@ inline std::vector<Point> inputDetails(const SlabBorder& slab, const std::vector
     return details;
 }
 
-// The grid's cell whose corners are all the corners of t (within the
-// coincidence tolerance), as {x0, y0, x1, y1}; empty when t is no pattern
-// element of one cell.
-inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    const double eps = CoincidenceTolerance();  // (a key node within it of a grid point stands for it)
+// The range of grid lines [i0, i1] x [j0, j1] that t's corners stand on
+// (within the coincidence tolerance: a key node within it of a grid point
+// stands for it); false when a corner stands on no grid point.
+inline bool gridSpanOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY,
+                       int& i0, int& i1, int& j0, int& j1) {
+    const double eps = CoincidenceTolerance();
     const auto lineAt = [eps](const std::vector<float>& lines, double v) {
         const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
         return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
     };
-    int i0 = 1 << 30, i1 = -1, j0 = 1 << 30, j1 = -1;
+    i0 = 1 << 30, i1 = -1, j0 = 1 << 30, j1 = -1;
     for (int k = 0; k < t.CornerCount; ++k) {
         const int i = lineAt(gridX, cornerOf(m, t, k)[0]), j = lineAt(gridY, cornerOf(m, t, k)[1]);
-        if (i < 0 || j < 0) return {};
+        if (i < 0 || j < 0) return false;
         i0 = std::min(i0, i), i1 = std::max(i1, i), j0 = std::min(j0, j), j1 = std::max(j1, j);
     }
+    return true;
+}
+
+// The grid's cell whose corners are all the corners of t (within the
+// coincidence tolerance), as {x0, y0, x1, y1}; empty when t is no pattern
+// element of one cell.
+inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
+    int i0, i1, j0, j1;
+    if (!gridSpanOf(m, t, gridX, gridY, i0, i1, j0, j1)) return {};
     if (i1 - i0 != 1 || j1 - j0 != 1) return {};
     return {gridX[static_cast<std::size_t>(i0)], gridY[static_cast<std::size_t>(j0)], gridX[static_cast<std::size_t>(i1)], gridY[static_cast<std::size_t>(j1)]};
 }
@@ -221,17 +231,8 @@ inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement&
 // beside each other in x (a triangle of type 4 bridging a grid point), one
 // of them thin.
 inline bool thinPattern(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    const double eps = CoincidenceTolerance();  // (a key node within it of a grid point stands for it)
-    const auto lineAt = [eps](const std::vector<float>& lines, double v) {
-        const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
-        return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
-    };
-    int i0 = 1 << 30, i1 = -1, j0 = 1 << 30, j1 = -1;
-    for (int k = 0; k < t.CornerCount; ++k) {
-        const int i = lineAt(gridX, cornerOf(m, t, k)[0]), j = lineAt(gridY, cornerOf(m, t, k)[1]);
-        if (i < 0 || j < 0) return false;
-        i0 = std::min(i0, i), i1 = std::max(i1, i), j0 = std::min(j0, j), j1 = std::max(j1, j);
-    }
+    int i0, i1, j0, j1;
+    if (!gridSpanOf(m, t, gridX, gridY, i0, i1, j0, j1)) return false;
     if (j1 - j0 != 1 || i1 - i0 < 1 || i1 - i0 > 2) return false;
     const double h = gridY[static_cast<std::size_t>(j1)] - gridY[static_cast<std::size_t>(j0)];
     for (int i = i0; i < i1; ++i) {
