@@ -1042,7 +1042,7 @@ struct BandTolerances {
     // a factor of sqrt 2 step by step (the floor with it) up to the grid's
     // smallest step; past that the net is refused (run-time error 6).
     void coarsen() {
-        if (least >= coarsestFloor) rt::raise(6, "The grid-based net would have more than 32767 elements.");
+        if (least >= coarsestFloor) RaiseGridText(6, quillon::TextNo(190508));
         least = std::min(least > 0.0f ? static_cast<float>(M_SQRT2) * least : qualityFloor / 2.0f, coarsestFloor);
         floor = std::max(qualityFloor, least);
     }
@@ -1258,10 +1258,7 @@ bool takeBandTriangles(BandRun& run, const BandOutline& band, const ScratchResul
     }
     for (const std::size_t k : band.onNetSides) nodeOf(static_cast<std::int16_t>(k + 5));
     if (bare > run.limits.bareShare * (netArea + filled + bare))
-        rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
-                                             {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(bareAt.first))), rt::Variant("|2"),
-                                              rt::Variant(rt::formatSingle(static_cast<float>(bareAt.second))), rt::Variant("|3"),
-                                              rt::Variant(rt::formatSingle(static_cast<float>(bare)))}));
+        RaiseGridText(5, quillon::TextNo(190222), {rt::Variant(MessagePlace(bareAt.first, bareAt.second, 7)), rt::Variant(MessageNumber(bare))});
     return true;
 }
 
@@ -1276,7 +1273,7 @@ enum class RoundEnd { Done, Stopped, Again };
 // triangles become elements.
 RoundEnd meshBand(BandRun& run, BandOutline& band) {
     if (band.points.list.size() + 4 > static_cast<std::size_t>(kMaxNetCount) || band.rows.size() > static_cast<std::size_t>(kMaxNetCount))
-        rt::raise(6, "The grid-based net would have more than 32767 nodes.");
+        RaiseGridText(6, quillon::TextNo(190509));
     for (;;) {
         ScratchResult scratch = triangulate(band.points.list, band.rows, band.lines, static_cast<float>(run.limits.largestStep), run.limits.floor,
                                             run.limits.least, band.fixedRows);
@@ -1355,10 +1352,7 @@ void CheckNetCoversSlab() {
         const double length = std::hypot(bx - ax, by - ay);
         if (length > longest && !alongSlabBorder(ax, ay, bx, by)) longest = length, x = (ax + bx) / 2.0, y = (ay + by) / 2.0;
     });
-    rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190222),
-                                         {rt::Variant("|1"), rt::Variant(rt::formatSingle(static_cast<float>(x))), rt::Variant("|2"),
-                                          rt::Variant(rt::formatSingle(static_cast<float>(y))), rt::Variant("|3"),
-                                          rt::Variant(rt::formatSingle(static_cast<float>(area - covered)))}));
+    RaiseGridText(5, quillon::TextNo(190222), {rt::Variant(MessagePlace(x, y, 7)), rt::Variant(MessageNumber(area - covered))});
 }
 
 void RaiseGridNetFault(double x, double y, std::int32_t fault) {
@@ -1374,16 +1368,9 @@ void RaiseGridNetFault(double x, double y, std::int32_t fault) {
     const double step = std::max(spacing(g.GridSpacingX, g.GridIntervalsX, FindGridIntervalX(static_cast<float>(x))),
                                  spacing(g.GridSpacingY, g.GridIntervalsY, FindGridIntervalY(static_cast<float>(y))));
     const double detail = step > 0.0 ? ShortestBorderPieceNear(x, y, step) : INFINITY;
-    const rt::Variant px(rt::formatSingle(static_cast<float>(x)));
-    const rt::Variant py(rt::formatSingle(static_cast<float>(y)));
-    if (detail < step)
-        rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190223),
-                                             {rt::Variant("|1"), px, rt::Variant("|2"), py, rt::Variant("|3"),
-                                              rt::Variant(rt::formatSingle(static_cast<float>(detail))), rt::Variant("|4"),
-                                              rt::Variant(rt::formatSingle(static_cast<float>(step)))}));
-    rt::raise(5, LanguageTexts().GetText(quillon::TextNo(190224),
-                                         {rt::Variant("|1"), px, rt::Variant("|2"), py, rt::Variant("|3"),
-                                          rt::Variant(LanguageTexts().GetText(quillon::TextNo(fault)))}));
+    const rt::Variant place(MessagePlace(x, y, 7));
+    if (detail < step) RaiseGridText(5, quillon::TextNo(190223), {place, rt::Variant(MessageNumber(detail, 7)), rt::Variant(MessageNumber(step, 7))});
+    RaiseGridText(5, quillon::TextNo(190224), {place, rt::Variant(LanguageTexts().GetText(quillon::TextNo(fault)))});
 }
 
 }  // namespace orvelo
