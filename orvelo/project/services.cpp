@@ -121,11 +121,11 @@ void RaiseText(std::int32_t number, std::int32_t text, std::initializer_list<rt:
     rt::raise(number, LanguageTexts().GetText(text, pairs));
 }
 
-void RaiseGeneratorFault(std::int32_t number, std::source_location where) {
-    const std::string file = where.file_name();
-    const std::size_t slash = file.find_last_of("/\\");
+void RaiseGeneratorFault(std::int32_t number, const char* file, int line) {
+    const std::string path = file != nullptr ? file : "";
+    const std::size_t slash = path.find_last_of("/\\");
     RaiseText(number, quillon::TextNo(190540),
-              {rt::Variant(file.substr(slash == std::string::npos ? 0 : slash + 1) + " " + std::to_string(where.line()))});
+              {rt::Variant(path.substr(slash == std::string::npos ? 0 : slash + 1) + " " + std::to_string(line))});
 }
 
 }  // namespace orvelo

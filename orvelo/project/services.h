@@ -12,7 +12,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "halvex/services/cls_valmor.h"
@@ -55,8 +54,10 @@ std::string MessagePlace(double x, double y, int digits = 4);
 [[noreturn]] void RaiseText(std::int32_t number, std::int32_t text, std::initializer_list<rt::Variant> values = {});
 // Raises run-time error `number` for a check of a net generator's own
 // bookkeeping that failed, a fault no input can cause: one text for all,
-// naming the source file and line of the check.
-[[noreturn]] void RaiseGeneratorFault(std::int32_t number = 9, std::source_location where = std::source_location::current());
+// naming the source file and line of the check (the caller's, by default:
+// the builtins stand in for std::source_location, which not every compiler
+// the project builds with has).
+[[noreturn]] void RaiseGeneratorFault(std::int32_t number = 9, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // The program's one facade object of the library.
 halvex::ClsValmor& SharedServices();
 
