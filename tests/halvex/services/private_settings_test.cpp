@@ -134,18 +134,13 @@ TEST_F(PrivateSettingsTest, SaveErrorsReachTheCaller)
 // "<number> <description>" of the error `call` raises.
 std::string raised(const std::function<void()>& call)
 {
-    try {
-        call();
-    } catch (const rt::RuntimeError& e) {
-        return std::to_string(e.number()) + " " + e.description();
-    }
+    try { call(); } catch (const rt::RuntimeError& e) { return std::to_string(e.number()) + " " + e.description(); }
     return "nothing raised";
 }
 
 std::string refusal(const std::string& member, const std::string& argument)
 {
-    return "5 " + halvex::textLib().GetText(rt::Variant(140324), {rt::Variant("|1"), rt::Variant(member),
-                                                                   rt::Variant("|2"), rt::Variant(argument)});
+    return "5 " + halvex::textLib().GetText(rt::Variant(140324), {"|1", rt::Variant(member), "|2", rt::Variant(argument)});
 }
 
 // An application name of dots and blanks alone would make a hidden or
@@ -155,14 +150,11 @@ TEST_F(PrivateSettingsTest, WritersRefuseNamesOfDotsAndBlanksAndMarginsOutOfRang
     halvex::ClsValmor valmor;
     halvex::GCommonDialog margins;
     for (const std::string name : {".", "..", "  ", ". ."}) {
-        EXPECT_EQ(raised([&] { valmor.SavePrivateSetting(name, "S", "K", rt::Variant(1)); }),
-                  refusal("ClsValmor.SavePrivateSetting", "AppName"));
-        EXPECT_EQ(raised([&] { margins.SavePageMargine(name, 1, 0, 1, 0, 1, 0, 1, 0); }),
-                  refusal("GCommonDialog.SavePageMargine", "AppTitle"));
+        EXPECT_EQ(raised([&] { valmor.SavePrivateSetting(name, "S", "K", rt::Variant(1)); }), refusal("ClsValmor.SavePrivateSetting", "AppName"));
+        EXPECT_EQ(raised([&] { margins.SavePageMargine(name, 1, 0, 1, 0, 1, 0, 1, 0); }), refusal("GCommonDialog.SavePageMargine", "AppTitle"));
     }
     for (const float margin : {1e30f, -0.5f, 2147484.0f})
-        EXPECT_EQ(raised([&] { margins.SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, margin); }),
-                  refusal("GCommonDialog.SavePageMargine", "MinBottomMargin"));
+        EXPECT_EQ(raised([&] { margins.SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, margin); }), refusal("GCommonDialog.SavePageMargine", "MinBottomMargin"));
     EXPECT_EQ(forms::settings().get("host", "Page Margine", "Left", "-"), "-") << "all or none";
     margins.SavePageMargine("host", halvex::kLargestPageMargin, 0, 1, 0, 1, 0, 1, 0);
     valmor.SavePrivateSetting(".my app.", "S", "K", rt::Variant(1));  // dots among letters: a name
@@ -181,12 +173,9 @@ TEST_F(PrivateSettingsTest, AFailedWriteSaysWhyInTheUsersLanguage)
     valmor.SavePrivateSetting("valmor", "Interface Language setting", "Language", rt::Variant("German"));
     halvex::resetLibraryState();
     const std::string ini = folder.path("host.ini"), file = folder.path("lineform.gra"), chart = folder.path("T.xlsx");
-    const auto written = [](const std::string& path, const std::string& why) {
-        return halvex::textLib().GetText(rt::Variant(140320), {rt::Variant("|1"), rt::Variant(path)}) + " " + why;
-    };
+    const auto written = [](const std::string& path, const std::string& why) { return halvex::textLib().GetText(rt::Variant(140320), {"|1", rt::Variant(path)}) + " " + why; };
     forms::ScopedMsgBox box;
     for (int i = 0; i < 5; ++i) box->answer(forms::vbOK);
-    // Each writer: what its failure says begins with the member (if raised) and the file.
     const std::tuple<std::string, std::string, std::function<std::string()>> writers[] = {
         {"75 ClsValmor.SavePrivateSetting: ", ini, [&] { return raised([&] { valmor.SavePrivateSetting("host", "S", "K", rt::Variant(1)); }); }},
         {"75 GCommonDialog.SavePageMargine: ", ini, [] { return raised([] { halvex::GCommonDialog().SavePageMargine("host", 1, 0, 1, 0, 1, 0, 1, 0); }); }},

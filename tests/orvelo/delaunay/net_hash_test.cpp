@@ -1,18 +1,15 @@
-// The generated nets, bit for bit: a hash over the node coordinates as
-// stored, the elements' corners and corner counts and their side flags, for
-// a fixed set of slabs and options. The generation's node order and the
-// order in which it inserts its points decide the net, so any change of the
-// kernel, the predicates or the lookups that answers differently anywhere
-// shows here. All cases run one after the other in one process, so the
-// room kept from one generation to the next is exercised as well.
-// With OH_PRINT_NET_HASHES set the hashes are printed (to review a wanted
-// change of the nets).
+// The generated nets, bit for bit: a hash over the stored node coordinates and
+// the elements' corner counts, corners and side flags for a fixed set of slabs,
+// all in one process (so the room kept between generations is exercised too).
+// With OH_PRINT_NET_HASHES set the hashes are printed, to review a wanted change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
@@ -27,8 +24,7 @@
 namespace orvelo {
 namespace {
 
-// FNV-1a over the node coordinates as stored, the elements' corner counts,
-// corners and flags.
+// FNV-1a.
 std::uint64_t hashOfNet() {
     const BasDelaunay& m = basDelaunay();
     std::uint64_t hash = 1469598103934665603ull;
@@ -46,89 +42,61 @@ std::uint64_t hashOfNet() {
     return hash;
 }
 
-meshcheck::SlabFixture rectangleSlab(float x0, float y0, float x1, float y1) {
-    meshcheck::SlabFixture slab;
-    slab.outline = {straightPiece(x0, y0, x1, y0), straightPiece(x1, y0, x1, y1), straightPiece(x1, y1, x0, y1),
-                    straightPiece(x0, y1, x0, y0)};
-    return slab;
+auto rectangle(float x0, float y0, float x1, float y1) {
+    return decltype(meshcheck::SlabFixture::outline){straightPiece(x0, y0, x1, y0), straightPiece(x1, y0, x1, y1),
+                                                     straightPiece(x1, y1, x0, y1), straightPiece(x0, y1, x0, y0)};
 }
 
-// The 30 m x 20 m slab of the benchmarks: two openings and a line across.
-meshcheck::SlabFixture benchmarkSlab(float r) {
-    meshcheck::SlabFixture slab = rectangleSlab(0, 0, 30, 20);
-    slab.openings = {rectangleSlab(5, 5, 9, 8).outline, rectangleSlab(18, 12, 24, 16).outline};
-    slab.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
-    slab.r = r;
-    slab.rmin = 0.4f * r;
-    slab.field = [r](float, float) { return r; };
-    return slab;
-}
-
-// A random star-shaped slab with its graded field, at theta 30 at most.
-meshcheck::SlabFixture starSlab(int seed) {
-    meshcheck::SlabFixture slab = meshcheck::RandomStarSlab(seed);
-    if (slab.theta > 30.0f) slab.theta = 30.0f;
-    return slab;
-}
-
-enum class After { Nothing, Smoothing, SmoothingAndFrontPoints };
-
-struct NetCase {
-    const char* name;
-    std::function<meshcheck::SlabFixture()> slab;
-    After after;
-    std::uint64_t hash;
-};
-
-const std::vector<NetCase>& netCases() {
-    static const std::vector<NetCase> cases = {
-        {"benchmark slab r 0.5", [] { return benchmarkSlab(0.5f); }, After::Nothing, 0xc3e7826b3d4bebe9ull},
-        {"benchmark slab r 0.25", [] { return benchmarkSlab(0.25f); }, After::Nothing, 0x3582d4372cf28231ull},
-        {"benchmark slab graded 0.15 to 1.05",
-         [] {
-             auto s = benchmarkSlab(0.5f);
-             s.rmin = 0.06f;
-             s.field = [](float x, float) { return 0.15f + 0.03f * x; };
-             return s;
-         },
-         After::Nothing, 0x2ad864c19937a62eull},
-        {"rectangle", [] { return meshcheck::LoadSlabFixture("rectangle.slab"); }, After::Nothing, 0xfb87a7bd6674bb46ull},
-        {"l_shape", [] { return meshcheck::LoadSlabFixture("l_shape.slab"); }, After::Nothing, 0xd5a5c9f2dc7170e7ull},
-        {"openings", [] { return meshcheck::LoadSlabFixture("openings.slab"); }, After::Nothing, 0x30109960106b9df2ull},
-        {"arcs", [] { return meshcheck::LoadSlabFixture("arcs.slab"); }, After::Nothing, 0x23404f8cfa502822ull},
-        {"flat_arc", [] { return meshcheck::LoadSlabFixture("flat_arc.slab"); }, After::Nothing, 0x744d2308a5e387d6ull},
-        {"line", [] { return meshcheck::LoadSlabFixture("line.slab"); }, After::Nothing, 0x6ecd3d8508028ea0ull},
-        {"crossing", [] { return meshcheck::LoadSlabFixture("crossing.slab"); }, After::Nothing, 0x161f5259c20916b8ull},
-        {"points", [] { return meshcheck::LoadSlabFixture("points.slab"); }, After::Nothing, 0xf01ccb3800dd1610ull},
-        {"steep", [] { return meshcheck::LoadSlabFixture("steep.slab"); }, After::Nothing, 0xbe8e32fddd59d43aull},
-        {"star 1", [] { return starSlab(1); }, After::Nothing, 0xf57abb0c158e13c0ull},
-        {"star 2", [] { return starSlab(2); }, After::Nothing, 0x056b998293fdb1f2ull},
-        {"star 3", [] { return starSlab(3); }, After::Nothing, 0x1f4ab51fa652f0aeull},
-        {"star 4", [] { return starSlab(4); }, After::Nothing, 0x43a643d9ce046b20ull},
-        {"star 5", [] { return starSlab(5); }, After::Nothing, 0xcc1e51ae23e4a971ull},
-        {"star 6 theta 20", [] { auto s = starSlab(6); s.theta = 20.0f; return s; }, After::Nothing, 0xf64272bbc2b4e368ull},
-        {"l_shape smoothed", [] { return meshcheck::LoadSlabFixture("l_shape.slab"); }, After::Smoothing, 0xf2357e7c751fbd8bull},
-        {"openings smoothed, front points",
-         [] { return meshcheck::LoadSlabFixture("openings.slab"); }, After::SmoothingAndFrontPoints, 0xff964207e587e110ull},
-        {"arcs smoothed, front points",
-         [] { return meshcheck::LoadSlabFixture("arcs.slab"); }, After::SmoothingAndFrontPoints, 0x25608448353ac6deull},
-        {"star 7 smoothed, front points", [] { return starSlab(7); }, After::SmoothingAndFrontPoints, 0x3e10447bfad7acf2ull},
-        {"benchmark slab r 0.5 smoothed, front points",
-         [] { return benchmarkSlab(0.5f); }, After::SmoothingAndFrontPoints, 0x25d01ef2131b9995ull},
+using Slab = std::function<meshcheck::SlabFixture()>;
+// The 30 m x 20 m slab of the benchmarks (two openings, a line across),
+// uniform at r or, with graded set, at 0.15 + 0.03 x.
+Slab bench(float r, bool graded = false) {
+    return [=] {
+        meshcheck::SlabFixture slab;
+        slab.outline = rectangle(0, 0, 30, 20), slab.openings = {rectangle(5, 5, 9, 8), rectangle(18, 12, 24, 16)};
+        slab.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
+        slab.r = r, slab.rmin = graded ? 0.06f : 0.4f * r;
+        slab.field = [r, graded](float x, float) { return graded ? 0.15f + 0.03f * x : r; };
+        return slab;
     };
-    return cases;
 }
+Slab file(const char* name) { return [name] { return meshcheck::LoadSlabFixture(std::string(name) + ".slab"); }; }
+// A random star-shaped slab with its graded field, at theta 30 at most (or at `theta`).
+Slab star(int seed, float theta = 0.0f) {
+    return [=] { auto s = meshcheck::RandomStarSlab(seed); s.theta = theta > 0 ? theta : std::min(s.theta, 30.0f); return s; };
+}
+
+// `after` the generation: 0 nothing, 1 smoothing, 2 smoothing and front points.
+struct NetCase { const char* name; Slab slab; int after; std::uint64_t hash; };
 
 TEST(NetHashes, TheNetsStayBitForBitTheSame) {
+    const NetCase cases[] = {
+        {"benchmark slab r 0.5", bench(0.5f), 0, 0xc3e7826b3d4bebe9ull},
+        {"benchmark slab r 0.25", bench(0.25f), 0, 0x3582d4372cf28231ull},
+        {"benchmark slab graded 0.15 to 1.05", bench(0.5f, true), 0, 0x2ad864c19937a62eull},
+        {"rectangle", file("rectangle"), 0, 0xfb87a7bd6674bb46ull},
+        {"l_shape", file("l_shape"), 0, 0xd5a5c9f2dc7170e7ull}, {"openings", file("openings"), 0, 0x30109960106b9df2ull},
+        {"arcs", file("arcs"), 0, 0x23404f8cfa502822ull}, {"flat_arc", file("flat_arc"), 0, 0x744d2308a5e387d6ull},
+        {"line", file("line"), 0, 0x6ecd3d8508028ea0ull}, {"crossing", file("crossing"), 0, 0x161f5259c20916b8ull},
+        {"points", file("points"), 0, 0xf01ccb3800dd1610ull}, {"steep", file("steep"), 0, 0xbe8e32fddd59d43aull},
+        {"star 1", star(1), 0, 0xf57abb0c158e13c0ull}, {"star 2", star(2), 0, 0x056b998293fdb1f2ull},
+        {"star 3", star(3), 0, 0x1f4ab51fa652f0aeull}, {"star 4", star(4), 0, 0x43a643d9ce046b20ull},
+        {"star 5", star(5), 0, 0xcc1e51ae23e4a971ull}, {"star 6 theta 20", star(6, 20.0f), 0, 0xf64272bbc2b4e368ull},
+        {"l_shape smoothed", file("l_shape"), 1, 0xf2357e7c751fbd8bull},
+        {"openings smoothed, front points", file("openings"), 2, 0xff964207e587e110ull},
+        {"arcs smoothed, front points", file("arcs"), 2, 0x25608448353ac6deull},
+        {"star 7 smoothed, front points", star(7), 2, 0x3e10447bfad7acf2ull},
+        {"benchmark slab r 0.5 smoothed, front points", bench(0.5f), 2, 0x25d01ef2131b9995ull},
+    };
     forms::ScopedMsgBox boxes;
     const bool print = std::getenv("OH_PRINT_NET_HASHES") != nullptr;
-    for (const NetCase& c : netCases()) {
+    for (const NetCase& c : cases) {
         resetServices();
         meshcheck::InstallSlab(c.slab());
         GenerateDelaunayMesh();
-        if (c.after != After::Nothing) {
+        if (c.after > 0) {
             const std::int64_t under = SmoothMesh(25);
-            if (c.after == After::SmoothingAndFrontPoints) AddBoundaryFrontPoints(under);
+            if (c.after == 2) AddBoundaryFrontPoints(under);
         }
         const std::uint64_t hash = hashOfNet();
         if (print)

@@ -383,19 +383,16 @@ TEST_F(QualityProperty, RandomSlabsGiveSoundNetsOrAreRefusedWithAMessage) {
     }
 }
 
-// Above 30 degrees the refinement may not end within the element limit, or
-// end short of theta with smaller angles: a run at theta 30 to 60 still
-// gives a net, no worse than the same slab's at 30 degrees, and where it
-// says it was refined to a lower angle, the net of a run at that angle.
+// A run at theta 30 to 60 (whose refinement may not end within the element
+// limit) still gives a net, no worse than the same slab's at 30 degrees, and
+// where it says it was refined to a lower angle, the net of a run at that angle.
 TEST_F(QualityProperty, AMinimumAngleAbove30NeverGivesAWorseNetThan30) {
     std::mt19937 random(57);
     int lower = 0;
     for (int seed = 0; seed < 300; ++seed) {
-        RandomSlab input = makeSlab(seed, 0.0);
-        meshcheck::InstallSlab(input.slab);
+        meshcheck::InstallSlab(makeSlab(seed, 0.0).slab);
         SetScaleFromSlabDescription();
-        input = makeSlab(seed, CoincidenceTolerance());
-        // The smallest angle and the count of the net at theta.
+        RandomSlab input = makeSlab(seed, CoincidenceTolerance());
         auto mesh = [&](float theta) {
             input.slab.theta = theta;
             meshcheck::InstallSlab(input.slab);
@@ -405,11 +402,7 @@ TEST_F(QualityProperty, AMinimumAngleAbove30NeverGivesAWorseNetThan30) {
             return std::pair<double, std::int32_t>{meshcheck::SmallestAngleDeg(net), net.elementCount};
         };
         double at30 = 0.0;
-        try {
-            at30 = mesh(30.0f).first;
-        } catch (const rt::RuntimeError&) {
-            continue;
-        }
+        try { at30 = mesh(30.0f).first; } catch (const rt::RuntimeError&) { continue; }
         const float theta = seed % 4 == 0 ? 60.0f : 30.5f + static_cast<float>(random() % 60) / 2.0f;
         try {
             const auto [angle, count] = mesh(theta);

@@ -164,8 +164,8 @@ TEST_F(SideFlagsTest, MarksSurviveSaveResetAndRestore) {
     EXPECT_EQ(m.ConstraintEdgeCount, 0);
 }
 
-// Every node of a net of 7,000 nodes fixed at each of its corners (some
-// 41,000): the list names each node once, and the restore marks them all.
+// All 7,000 nodes of a net fixed at each of their (some 41,000) corners:
+// the list names each node once, and the restore marks them all.
 TEST_F(SideFlagsTest, ANetMayFixEveryNodeItHolds) {
     BasDelaunay& m = basDelaunay();
     const auto node = [](int i, int j) { return static_cast<std::int16_t>(1 + i + 100 * j); };
