@@ -21,8 +21,7 @@ static void checkNet(float x, float y) {
     declar().OutlinePieces = {{}, straightPiece(0, 0, 4, 0), straightPiece(4, 0, 4, 3), straightPiece(4, 3, 0, 3), straightPiece(0, 3, 0, 0)};
     declar().OutlinePieceCount = 4;
     orvelo::ProjectNet net;
-    net.NodeCount = 3, net.ElementCount = 1, net.NodeX = {0, 0, 4, x}, net.NodeY = {0, 0, 0, y};
-    net.ElementList.resize(2), net.ElementList[1].CornerCount = 3, net.ElementList[1].Node = {0, 1, 2, 3, 0};
+    net.NodeCount = 3, net.ElementCount = 1, net.NodeX = {0, 0, 4, x}, net.NodeY = {0, 0, 0, y}, net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
     orvelo::CheckNetGeometry(net, declar(), "NET.PL6");
 }
 
@@ -62,8 +61,7 @@ TEST_F(WizardTest, MessagesComeFromTheTablesWithTheLocalesDecimalSeparator) {
     for (const auto& [step, number] : cases) {
         std::string message;  // the error's description, else the status line shown
         try {
-            step();
-            message = window->statusText();
+            step(), message = window->statusText();
         } catch (const rt::RuntimeError& error) {
             message = error.description();
         }

@@ -160,49 +160,47 @@ TEST_F(NetOutlineTest, ElementOverAnOpeningIsRefusedWhateverItsNodesAndCentroid)
     }
 }
 
-// A round slab whose outline has no node of the net on it, an opening
-// near the middle of the chord of its first quarter circle: the opening is
-// a hole, not the outline, and a net elsewhere passes.
+using P = std::pair<double, double>;
+
+// A circle as two half-circle arcs (behind the unused piece 0).
+std::vector<OutlinePiece> circle(P c, double r) {
+    const auto x = static_cast<float>(c.first), y = static_cast<float>(c.second), rr = static_cast<float>(r);
+    return {OutlinePiece{}, arcPiece(x + rr, y, x - rr, y, x, y, true), arcPiece(x - rr, y, x + rr, y, x, y, true)};
+}
+
+// A round slab without a net node on its outline, an opening near the middle
+// of its first arc's chord: a hole, not the outline; a net elsewhere passes.
 TEST_F(NetOutlineTest, OpeningNearTheChordOfAnOutlineArcIsAHole) {
     orvelo::Declar& d = orvelo::declar();
     d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET";
-    d.OutlinePieces = {OutlinePiece{}, arcPiece(20, 10, 0, 10, 10, 10, true), arcPiece(0, 10, 20, 10, 10, 10, true)};
-    d.OutlinePieceCount = 2, d.OpeningCount = 1, d.OpeningPieceCount = {0, 4}, d.MaxOpeningPieces = 4;
-    d.OpeningPieces = {{}, {OutlinePiece{}, straightPiece(14, 14, 16, 14), straightPiece(16, 14, 16, 16), straightPiece(16, 16, 14, 16),
-                            straightPiece(14, 16, 14, 14)}};
+    d.OutlinePieces = circle({10, 10}, 10), d.OutlinePieceCount = 2;
+    d.OpeningCount = 1, d.OpeningPieceCount = {0, 4}, d.MaxOpeningPieces = 4;
+    d.OpeningPieces = {{}, {{}, straightPiece(14, 14, 16, 14), straightPiece(16, 14, 16, 16), straightPiece(16, 16, 14, 16), straightPiece(14, 16, 14, 14)}};
     orvelo::ProjectNet net;
     net.NodeCount = 3, net.ElementCount = 1, net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
     net.NodeX = {0, 3, 8, 5}, net.NodeY = {0, 5, 5, 8};
     EXPECT_EQ(refusal(net), "");
 }
 
-// The depth rule over random one-element nets in a round slab with one or
-// two openings (squares at any angle, circles) tiny, about the element's
-// size or much larger than it: the element over an opening, holding one
-// whole, cutting a corner or a circle's edge by its side, or a corner
-// beyond the outline, each at depths around the tolerance. The check must
-// refuse the element when a point of it lies deeper than the tolerance (by
-// a twentieth) and take it when none lies deeper than the tolerance less a
-// twentieth, as an independent branch-and-bound search of the exact slab
-// finds.
+// Random one-element nets in a round slab with one or two openings (squares
+// at any angle, circles) tiny, about the element's size or much larger: the
+// element over an opening, cutting a circle's edge or a square's corner by
+// its side, or a corner beyond the outline, at depths around the tolerance.
+// It is refused when a point lies deeper than the tolerance plus a
+// twentieth, and taken when none lies deeper than the tolerance less a
+// twentieth, as a branch-and-bound search of the exact slab finds.
 TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAndTheOpenings) {
-    using P = std::pair<double, double>;
-    struct Opening {
-        bool round;
-        P centre;
-        double size, angle;  // radius, or half side
-    };
+    struct Opening { bool round; P centre; double size, angle; };  // radius, or half side
     std::mt19937 random(7);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto polar = [](P c, double r, double at) { return P(c.first + r * std::cos(at), c.second + r * std::sin(at)); };
     int tally[2][2] = {};  // [refused expected][grazing]
     for (int round = 0; round < 600; ++round) {
         const double radius = uniform(5, 30), h = radius * uniform(0.02, 0.12);
         const P centre(radius + 1, radius + 2);
-        // The nodes' extent, and so the tolerance, from four nodes far out.
-        orvelo::ProjectNet net;
+        orvelo::ProjectNet net;  // four nodes far out set the extent, and so the tolerance
         for (const P& far : {P(0.9, 0), P(0, 0.9), P(-0.9, 0), P(0, -0.9)})
-            net.NodeX.push_back(static_cast<float>(centre.first + radius * far.first)),
-                net.NodeY.push_back(static_cast<float>(centre.second + radius * far.second));
+            net.NodeX.push_back(static_cast<float>(centre.first + radius * far.first)), net.NodeY.push_back(static_cast<float>(centre.second + radius * far.second));
         net.NodeCount = 4;
         const double tol = orvelo::NetCoincidenceTolerance(net.NodeX, net.NodeY, net.NodeCount);
         std::vector<Opening> openings;
@@ -210,28 +208,23 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             const int size = static_cast<int>(random() % 3);
             const double a = std::min(0.3 * radius, size == 0 ? tol * uniform(0.3, 4) : size == 1 ? h * uniform(0.25, 0.7) : h * uniform(1.5, 4));
             const double at = uniform(0, 6.3), off = uniform(0, 0.4 * radius);
-            const Opening o{random() % 2 == 0, {centre.first + off * std::cos(at), centre.second + off * std::sin(at)}, a, uniform(0, 6.3)};
+            const Opening o{random() % 2 == 0, polar(centre, off, at), a, uniform(0, 6.3)};
             if (std::all_of(openings.begin(), openings.end(), [&](const Opening& q) {
                     return std::hypot(q.centre.first - o.centre.first, q.centre.second - o.centre.second) > 1.5 * std::sqrt(2.0) * (q.size + o.size);
                 }))
                 openings.push_back(o);
         }
-        // A square's point (u, v) in its own axes.
-        const auto squarePoint = [](const Opening& o, double u, double v) {
+        const auto squarePoint = [](const Opening& o, double u, double v) {  // (u, v) in the square's own axes
             return P(o.centre.first + u * std::cos(o.angle) - v * std::sin(o.angle), o.centre.second + u * std::sin(o.angle) + v * std::cos(o.angle));
         };
-        // How deep a point lies outside the slab (negative: how far inside).
-        const auto depth = [&](P p) {
+        const auto depth = [&](P p) {  // how deep a point lies outside the slab (negative: inside)
             double deepest = std::hypot(p.first - centre.first, p.second - centre.second) - radius;
             for (const Opening& o : openings) {
                 const double dx = p.first - o.centre.first, dy = p.second - o.centre.second;
-                if (o.round) {
-                    deepest = std::max(deepest, o.size - std::hypot(dx, dy));
-                    continue;
-                }
                 const double u = std::fabs(dx * std::cos(o.angle) + dy * std::sin(o.angle)) - o.size;
                 const double v = std::fabs(-dx * std::sin(o.angle) + dy * std::cos(o.angle)) - o.size;
-                deepest = std::max(deepest, u > 0 || v > 0 ? -std::hypot(std::max(u, 0.0), std::max(v, 0.0)) : -std::max(u, v));
+                deepest = std::max(deepest, o.round ? o.size - std::hypot(dx, dy)
+                                                    : u > 0 || v > 0 ? -std::hypot(std::max(u, 0.0), std::max(v, 0.0)) : -std::max(u, v));
             }
             return deepest;
         };
@@ -243,104 +236,82 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
         const Opening& o = openings.front();
         const bool graze = kind >= 1;
         const double d = tol * (random() % 2 == 0 ? uniform(0, 0.9) : uniform(1.1, 3));
-        if (kind == 0) {
+        if (kind == 0) {  // corners around g in turn, a dart at times: no bow-tie
             const double spread = random() % 2 == 0 ? o.size / 2 : o.size + h;
-            const double at = uniform(0, 6.3), off = uniform(0, spread);
-            const P g(o.centre.first + off * std::cos(at), o.centre.second + off * std::sin(at));
-            // Corners around g in turn, a dart at times: no bow-tie.
+            const double at = uniform(0, 6.3);
+            const P g = polar(o.centre, uniform(0, spread), at);
             const int n = 3 + static_cast<int>(random() % 2);
             for (int k = 0; k < n; ++k) {
                 const double angle = 6.2832 * (k + uniform(0, 0.8)) / n, r = h * uniform(0.4, 1.0) * (n == 4 && k == 1 && random() % 2 == 0 ? 0.15 : 1.0);
-                corners.emplace_back(g.first + r * std::cos(angle), g.second + r * std::sin(angle));
+                corners.push_back(polar(g, r, angle));
             }
-        } else if (kind == 1 || kind == 2) {
-            // A side across a circle as a chord d deep, or across a square's
-            // corner; its ends well off the border, the rest of the element
-            // outward.
+        } else if (kind <= 2) {  // a side across a circle as a chord d deep or across a square's corner, the rest outward
             P a, b, out;
             if (o.round) {
                 const double w = std::sqrt(std::max(0.0, o.size * o.size - (o.size - d) * (o.size - d))) + tol * uniform(3, 6) + h * uniform(0, 0.5);
                 const double at = uniform(0, 6.3), cx = std::cos(at), cy = std::sin(at);
-                const P m(o.centre.first + (o.size - d) * cx, o.centre.second + (o.size - d) * cy);
+                const P m = polar(o.centre, o.size - d, at);
                 a = {m.first + w * cy, m.second - w * cx}, b = {m.first - w * cy, m.second + w * cx}, out = {cx, cy};
             } else {
                 const double t = tol * uniform(3, 6) + h * uniform(0, 0.5);
                 a = squarePoint(o, o.size - 2 * d - t, o.size + t), b = squarePoint(o, o.size + t, o.size - 2 * d - t);
-                out = {(std::cos(o.angle) - std::sin(o.angle)) / std::sqrt(2.0), (std::sin(o.angle) + std::cos(o.angle)) / std::sqrt(2.0)};
+                out = polar({0, 0}, 1, o.angle + M_PI / 4);
             }
             if ((b.first - a.first) * out.second < (b.second - a.second) * out.first) std::swap(a, b);  // counter-clockwise
             corners = {a, b, {b.first + h * out.first, b.second + h * out.second}};
             if (kind == 2) corners.emplace_back(a.first + h * out.first, a.second + h * out.second);
         } else {
             const double at = uniform(0, 6.3), cx = std::cos(at), cy = std::sin(at);
-            const P v(centre.first + (radius + d) * cx, centre.second + (radius + d) * cy);
+            const P v = polar(centre, radius + d, at);
             corners = {v, {v.first - h * (cx + 0.5 * cy), v.second - h * (cy - 0.5 * cx)}, {v.first - h * (cx - 0.5 * cy), v.second - h * (cy + 0.5 * cx)}};
         }
 
         // The deepest point, searched over squares of the element's box: a
         // square holds no point deeper than the depth at the element's point
         // nearest its centre plus twice its half diagonal.
-        const auto inside = [&](P p) {
-            bool in = false;
-            for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++)
-                if ((corners[i].second > p.second) != (corners[j].second > p.second) &&
-                    p.first < corners[j].first + (p.second - corners[j].second) * (corners[i].first - corners[j].first) / (corners[i].second - corners[j].second))
-                    in = !in;
-            return in;
-        };
         const auto nearest = [&](P p) {
-            if (inside(p)) return p;
+            bool in = false;
             P best = corners[0];
-            for (std::size_t i = 0; i < corners.size(); ++i) {
-                const P a = corners[i], b = corners[(i + 1) % corners.size()];
+            for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+                const P a = corners[j], b = corners[i];
+                if ((b.second > p.second) != (a.second > p.second) && p.first < a.first + (p.second - a.second) * (b.first - a.first) / (b.second - a.second))
+                    in = !in;
                 const double dx = b.first - a.first, dy = b.second - a.second;
                 const double t = std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
                 const P q(a.first + t * dx, a.second + t * dy);
                 if (std::hypot(q.first - p.first, q.second - p.second) < std::hypot(best.first - p.first, best.second - p.second)) best = q;
             }
-            return best;
+            return in ? p : best;
         };
         double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         for (const auto& [x, y] : corners) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        const double hi = 1.05 * tol, lo = 0.95 * tol;
-        int verdict = 0;  // 1 deeper than hi somewhere, 0 nowhere deeper than lo, -1 undecided
+        int verdict = 0;  // 1 deeper than 1.05 tol somewhere, 0 nowhere deeper than 0.95 tol, -1 undecided
         std::vector<std::tuple<double, double, double>> squares = {{(x0 + x1) / 2, (y0 + y1) / 2, std::max(x1 - x0, y1 - y0) / 2}};
         while (!squares.empty() && verdict != 1) {
             const auto [cx, cy, half] = squares.back();
             squares.pop_back();
             const P q = nearest({cx, cy});
             const double reach = half * std::sqrt(2.0), at = depth(q);
-            if (std::hypot(q.first - cx, q.second - cy) > reach) continue;
-            if (at > hi) verdict = 1;
-            else if (at + 2 * reach <= lo) continue;
+            if (std::hypot(q.first - cx, q.second - cy) > reach || at + 2 * reach <= 0.95 * tol) continue;
+            if (at > 1.05 * tol) verdict = 1;
             else if (half < 1e-3 * tol) verdict = -1;
             else
-                for (const P& k : {P(-1, -1), P(1, -1), P(-1, 1), P(1, 1)})
-                    squares.emplace_back(cx + k.first * half / 2, cy + k.second * half / 2, half / 2);
+                for (const P& k : {P(-1, -1), P(1, -1), P(-1, 1), P(1, 1)}) squares.emplace_back(cx + k.first * half / 2, cy + k.second * half / 2, half / 2);
         }
-        if (verdict == -1) continue;
-
-        // The element's own nodes within the tolerance of a circle that
-        // bounds an opening are left out: the net would follow the circle by
-        // its side.
+        // Left out: undecided, or two of the element's nodes within the
+        // tolerance of a circle (the net would follow the circle by its side).
         const auto onCircle = [&](const P& c) {
             return std::any_of(openings.begin(), openings.end(), [&](const Opening& q) {
                 return q.round && std::fabs(std::hypot(c.first - q.centre.first, c.second - q.centre.second) - q.size) <= 2 * tol;
             });
         };
-        if (std::count_if(corners.begin(), corners.end(), onCircle) >= 2) continue;
+        if (verdict == -1 || std::count_if(corners.begin(), corners.end(), onCircle) >= 2) continue;
 
         orvelo::resetDeclar();
         orvelo::Declar& decl = orvelo::declar();
         decl.CurrentDataDir = folder.path(""), decl.CurrentProjectName = "NET";
-        const auto circle = [&](P c, double r) {
-            const auto x = static_cast<float>(c.first), y = static_cast<float>(c.second), rr = static_cast<float>(r);
-            return std::vector<OutlinePiece>{OutlinePiece{}, arcPiece(x + rr, y, x - rr, y, x, y, true), arcPiece(x - rr, y, x + rr, y, x, y, true)};
-        };
-        decl.OutlinePieces = circle(centre, radius);
-        decl.OutlinePieceCount = 2;
-        decl.OpeningCount = static_cast<std::int16_t>(openings.size());
-        decl.OpeningPieces = {{}}, decl.OpeningPieceCount = {0};
+        decl.OutlinePieces = circle(centre, radius), decl.OutlinePieceCount = 2, decl.MaxOpeningPieces = 4;
+        decl.OpeningCount = static_cast<std::int16_t>(openings.size()), decl.OpeningPieces = {{}}, decl.OpeningPieceCount = {0};
         for (const Opening& q : openings) {
             std::vector<OutlinePiece> sides = q.round ? circle(q.centre, q.size) : std::vector<OutlinePiece>(1);
             const double u[5] = {-1, 1, 1, -1, -1}, v[5] = {-1, -1, 1, 1, -1};
@@ -348,28 +319,21 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
                 const P a = squarePoint(q, u[k] * q.size, v[k] * q.size), b = squarePoint(q, u[k + 1] * q.size, v[k + 1] * q.size);
                 sides.push_back(straightPiece(static_cast<float>(a.first), static_cast<float>(a.second), static_cast<float>(b.first), static_cast<float>(b.second)));
             }
-            decl.OpeningPieces.push_back(sides);
-            decl.OpeningPieceCount.push_back(static_cast<std::int16_t>(decl.OpeningPieces.back().size() - 1));
+            decl.OpeningPieceCount.push_back(static_cast<std::int16_t>(sides.size() - 1)), decl.OpeningPieces.push_back(sides);
         }
-        decl.MaxOpeningPieces = 4;
         orvelo::NetElement element{static_cast<std::int32_t>(corners.size()), {}, {}};
         for (std::size_t k = 0; k < corners.size(); ++k) {
             net.NodeX.push_back(static_cast<float>(corners[k].first)), net.NodeY.push_back(static_cast<float>(corners[k].second));
             element.Node[k + 1] = ++net.NodeCount;
         }
-        net.ElementCount = 1;
-        net.ElementList.push_back(element);
+        net.ElementCount = 1, net.ElementList.push_back(element);
         const std::string said = refusal(net);
         SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind) + ", depth " + std::to_string(d / tol) + " tol: " + said);
-        if (verdict == 1) {
-            EXPECT_TRUE(said.find("reaches over an opening") != std::string::npos || said.rfind("Node ", 0) == 0);
-        } else {
-            EXPECT_EQ(said, "");
-        }
+        if (verdict == 1) EXPECT_TRUE(said.find("reaches over an opening") != std::string::npos || said.rfind("Node ", 0) == 0);
+        else EXPECT_EQ(said, "");
         ++tally[verdict][graze];
     }
-    // Both verdicts came both ways: over an opening, and grazing.
-    for (const auto& row : tally)
+    for (const auto& row : tally)  // both verdicts came both ways: over an opening, and grazing
         for (const int count : row) EXPECT_GT(count, 20);
 }
 

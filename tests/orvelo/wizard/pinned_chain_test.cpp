@@ -31,6 +31,14 @@ namespace {
 
 using orvelo::declar;
 
+// The node of the current net at (x, y), 0 when there is none.
+std::int16_t nodeAt(float x, float y) {
+    const orvelo::Declar& d = declar();
+    for (std::int16_t n = 1; n <= d.NodeCount; ++n)
+        if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+    return 0;
+}
+
 std::vector<orvelo::PointDataPlace> places() {
     std::vector<orvelo::PointDataPlace> read;
     return orvelo::ReadPointDataPlaces(orvelo::projectNetOf(declar()), read) ? read : decltype(read){};
@@ -80,12 +88,7 @@ protected:
     // border's among them) or across its triangles (falling diagonals and
     // the steps of two by one), crossing and overlapping each other.
     void drawMembers() {
-        const orvelo::Declar& d = declar();
-        const auto node = [&d](int x, int y) {
-            for (std::int16_t n = 1; n <= d.NodeCount; ++n)
-                if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
-            return std::int16_t{0};
-        };
+        const auto node = [](int x, int y) { return nodeAt(static_cast<float>(x), static_cast<float>(y)); };
         static constexpr int kSteps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {2, -1}, {1, -2}};
         orvelo::BasData& b = orvelo::basData();
         b.MemberCount = 0;
@@ -134,8 +137,7 @@ protected:
 
     static double readNumber(std::istream& in) {
         std::string line;
-        std::getline(in, line);
-        return std::strtod(line.c_str(), nullptr);
+        return std::getline(in, line) ? std::strtod(line.c_str(), nullptr) : 0.0;
     }
 
     std::mt19937 rng;
@@ -276,17 +278,14 @@ protected:
 // data, and the closing note says so with the count; the sample's own
 // data leave a net that follows the sizes without a note.
 TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
-    openSample(2.0f);
-    generate();
-    ASSERT_EQ(runState(), 0);
-    EXPECT_EQ(orvelo::TakeHeldNetNote(), "");
-    openSample(2.0f);
-    springsAtNodes(declar().NodeCount);
-    generate();
-    ASSERT_EQ(runState(), 0);
-    const orvelo::Declar& d = declar();
-    EXPECT_EQ(d.NodeCount, 116);
-    EXPECT_EQ(orvelo::TakeHeldNetNote(), text(190404, {"|1", 116, "|2", 116, "|3", d.ElementCount, "|4", 53}));
+    for (const bool held : {false, true}) {
+        openSample(2.0f);
+        if (held) springsAtNodes(declar().NodeCount);
+        generate();
+        ASSERT_EQ(runState(), 0);
+        EXPECT_EQ(orvelo::TakeHeldNetNote(), held ? text(190404, {"|1", 116, "|2", 116, "|3", declar().ElementCount, "|4", 53}) : "");
+    }
+    EXPECT_EQ(declar().NodeCount, 116);
     EXPECT_TRUE(box->boxes().empty());
 }
 
@@ -305,14 +304,9 @@ TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
         for (int j = 0; j <= 128; ++j)
             for (int i = 0; i <= 192; ++i) net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
         net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
+        const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
         for (int j = 0; j < 128; ++j)
-            for (int i = 0; i < 192; ++i) {
-                orvelo::NetElement e;
-                e.CornerCount = 4;
-                const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
-                e.Node = {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-                net.ElementList.push_back(e);
-            }
+            for (int i = 0; i < 192; ++i) net.ElementList.push_back({4, {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, {}});
         net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
         d.SourceNet = net;
         d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
@@ -321,10 +315,8 @@ TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
         generate();
         EXPECT_EQ(runState(), 3);
         // 191 x 127 inside, 640 on the border: 2 x 24257 + 640 - 2 triangles.
-        const std::string told =
-            text(type == 5 ? 190403 : 190405,
-                 {"|1", 24897, "|2", 24897, "|3", text(orvelo::TransferKindTextNo(orvelo::TransferKind::Springs)), "|4",
-                  folder.path(name + "/RAFT.P35"), "|5", 49152});
+        const std::string told = text(type == 5 ? 190403 : 190405, {"|1", 24897, "|2", 24897, "|3", text(orvelo::TransferKindTextNo(orvelo::TransferKind::Springs)),
+                                                                    "|4", folder.path(name + "/RAFT.P35"), "|5", 49152});
         ASSERT_FALSE(prompts().empty());
         EXPECT_NE(prompts().back().find(told), std::string::npos) << prompts().back();
         EXPECT_EQ(d.NodeCount, 116) << "the project keeps its net";
@@ -351,11 +343,7 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         openSample(c.text == 190407 ? 0.25f : 1.0f, name);  // (at r = 1 the arc's one chord is the member)
         const std::size_t shown = prompts().size();
         orvelo::Declar& d = declar();
-        const auto node = [&d](float x, float y) {
-            for (std::int16_t n = 1; n <= d.NodeCount; ++n)
-                if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
-            return std::int16_t{0};
-        };
+        const auto node = nodeAt;
         ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
         orvelo::BasData& b = orvelo::basData();
         b.MemberStartNode[1] = node(c.x1, c.y1), b.MemberEndNode[1] = node(c.x2, c.y2);
@@ -380,9 +368,6 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A generator's refusal of a line handed for a member names the member and
 // keeps the generator's place; a refusal of the outline file's own line

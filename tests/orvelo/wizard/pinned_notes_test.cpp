@@ -53,8 +53,7 @@ TEST_F(WizardTest, ASmallAngleAtCloseDataNamesThem) {
             orvelo::resetDeclar(), orvelo::resetBasDelaunay(), orvelo::resetBasOrvelo();
             orvelo::Declar& d = orvelo::declar();
             d.MeshType = type, d.MinAngle = 30, d.MaxElementSize = 1, d.MinElementSize = 0.25f, d.NodeCount = 4, d.ElementCount = 2;
-            d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET";
-            d.OutlinePieces = kSquare10;
+            d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET", d.OutlinePieces = kSquare10;
             d.OpeningCount = 1, d.OpeningPieceCount = {0, 4}, d.MaxOpeningPieces = 4;
             d.OpeningPieces = {{}, {{}, straightPiece(4, 4, 6, 4), straightPiece(6, 4, 6, 6), straightPiece(6, 6, 4, 6), straightPiece(4, 6, 4, 4)}};
             d.GridCountX = d.GridCountY = 10, d.GridX = d.GridY = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
