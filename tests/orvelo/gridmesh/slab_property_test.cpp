@@ -46,22 +46,10 @@ int slabsPerCase() {
     return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 5;
 }
 
-// The smallest and largest spacing of the lines.
-std::pair<double, double> spacings(const std::vector<float>& a, const std::vector<float>& b) {
-    double least = INFINITY, most = 0.0;
-    for (const auto* lines : {&a, &b})
-        for (std::size_t k = 1; k < lines->size(); ++k) least = std::min<double>(least, (*lines)[k] - (*lines)[k - 1]), most = std::max<double>(most, (*lines)[k] - (*lines)[k - 1]);
-    return {least, most};
-}
-
 // The share of the cells away from the slab's details that may lose the
-// pattern, per kind of grid (square, random bays, rectangular, narrow bay,
-// along the outline): those the band takes where it cannot reach its angle
-// beside them without dividing their sides (docs/gridmesh.md, "The border
-// band"), beside a narrow bay or a bay under tan 30 degrees of its
-// neighbour's length the cells along it, and after eight rounds of such
-// releases every cell. About one and a half times what the suite's slabs
-// lose (5, 11, 47, 21 and 13 %).
+// pattern (the band takes them where it cannot reach its angle beside them,
+// docs/gridmesh.md), per kind of grid: about one and a half times what the
+// suite's slabs lose (5, 11, 47, 21 and 13 %).
 constexpr double kLosingShare[] = {0.08, 0.18, 0.70, 0.32, 0.20};
 
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
@@ -76,7 +64,9 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                     gridcheck::SlabBorder border;
                     gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, shape, cells, type, border);
                     gridcheck::setGridOfKind(gridcheck::Draw{random}, kind, slab, slab.gridX[1] - slab.gridX[0]);
-                    const auto [least, most] = spacings(slab.gridX, slab.gridY);
+                    std::vector<double> bays;  // (the smallest and largest spacing of the lines)
+                    for (const auto* lines : {&slab.gridX, &slab.gridY}) for (std::size_t k = 1; k < lines->size(); ++k) bays.push_back((*lines)[k] - (*lines)[k - 1]);
+                    const auto [least, most] = std::minmax_element(bays.begin(), bays.end());
                     gridtest::InstallGridSlab(slab);
                     SCOPED_TRACE(std::string(gridcheck::shapeName(shape)) + ", type " + std::to_string(type) + ", " + std::to_string(cells) +
                                  " cells across, " + gridcheck::gridKindName(kind));
@@ -96,9 +86,7 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                     const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
                     clearCells[static_cast<std::size_t>(kind)] += static_cast<std::int64_t>(clear.size());
                     lostCells[static_cast<std::size_t>(kind)] += gridcheck::cellsLosingPattern(m, clear, type, slab.gridX, slab.gridY);
-                    const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, most), most,
-                                                      std::max(least / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
-                    const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
+                    const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::judge(border, slab.points, *most, *least, slab.gridX, slab.gridY));
                     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
                     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
                         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
