@@ -180,18 +180,15 @@ inline std::vector<Point> inputDetails(const SlabBorder& slab, const std::vector
         if (p.IsArc && std::hypot(static_cast<double>(p.X1) - p.XC, static_cast<double>(p.Y1) - p.YC) < step)
             for (const auto& q : SlabBorder::trace({p})) details.push_back({q[0], q[1]});
     }
+    const auto at = [](const auto& q) { return Point{q.X, q.Y}; };
     for (std::size_t i = 0; i < slab.lines.size(); ++i) {
-        const auto& [a, b] = slab.lines[i];
-        details.insert(details.end(), {Point{a.X, a.Y}, Point{b.X, b.Y}});
-        for (std::size_t j = i + 1; j < slab.lines.size(); ++j) {
-            const auto& [c, d] = slab.lines[j];
-            const Point pa{a.X, a.Y}, pb{b.X, b.Y}, pc{c.X, c.Y}, pd{d.X, d.Y};
-            if (!segmentsCross(pa, pb, pc, pd)) continue;
-            const double t = cross(pc, pd, pa) / (cross(pc, pd, pa) - cross(pc, pd, pb));
-            details.push_back({pa[0] + t * (pb[0] - pa[0]), pa[1] + t * (pb[1] - pa[1])});
-        }
+        const Point a = at(slab.lines[i].first), b = at(slab.lines[i].second);
+        details.insert(details.end(), {a, b});
+        for (std::size_t j = i + 1; j < slab.lines.size(); ++j)
+            if (const Point c = at(slab.lines[j].first), d = at(slab.lines[j].second); segmentsCross(a, b, c, d))
+                details.push_back({a[0] + cross(c, d, a) / (cross(c, d, a) - cross(c, d, b)) * (b[0] - a[0]), a[1] + cross(c, d, a) / (cross(c, d, a) - cross(c, d, b)) * (b[1] - a[1])});
     }
-    for (const halvex::SinglePoint& q : points) details.push_back({q.X, q.Y});
+    for (const halvex::SinglePoint& q : points) details.push_back(at(q));
     return details;
 }
 
@@ -233,10 +230,8 @@ inline bool thinPattern(const BasDelaunay& m, const NetElement& t, const std::ve
     return false;
 }
 
-// How a net is judged: the places the input forces an angle and its
-// details, the reach of a forced place (a grid step), the band's floor,
-// and the project grid (whose thin cells excuse their own pattern
-// elements).
+// How a net is judged: the forced places and the details, the reach of a
+// forced place, the band's floor, the grid (whose thin cells are excused).
 struct Judgement {
     std::vector<ForcedPlace> forced;
     std::vector<Point> details;
@@ -255,10 +250,8 @@ inline Judgement judge(const SlabBorder& border, const std::vector<halvex::Singl
 // The smallest angle of the elements none of whose corners lies within
 // `radius` of a forced place, nor where the wedge of its angle is narrower
 // than the band's floor, other than a triangle no larger than the floor
-// beside an input detail (its circumradius at most the floor, a detail
-// within the floor's reach, floor / 0.35, twice over) and a pattern element
-// of a thin cell of the grid (its corners the cell's, the cell narrower
-// than tan 30 degrees against its width), and how many of them lie under 30.
+// within twice its reach (floor / 0.35) of an input detail and a thin cell's
+// pattern element, and how many of them lie under 30.
 struct Angles {
     double unforced = 180.0;
     std::int32_t unforcedUnder30 = 0;

@@ -2,21 +2,16 @@
 // (convex, star-shaped, orthogonal, outward and inward arcs, rounded corners,
 // rings of arcs; openings from a tenth of a grid cell up, internal lines,
 // single points), every grid type, grid steps of a third, a twelfth and a
-// thirtieth of the slab's extent, and project grids of every kind (square
-// cells, random bays, rectangular cells up to 1:4, a narrow bay, lines
-// through the outline's corners). Each generated net is judged against the
+// thirtieth of the slab's extent, and project grids of every kind. Each generated net is judged against the
 // slab itself: no generator fault or refusal; a whole net (no overlap, no
 // hanging node, every internal line a chain of element sides); every single
 // point a node; no element over an opening by more than the tolerance; no
-// bare part over 0.1 %; every cell wholly inside the slab and more than one
-// cell of its own size from its details keeps the pattern's elements; no
-// quadrilateral with a side under a tenth of its longest but a cell's own;
+// bare part over 0.1 %; the pattern kept in the cells clear of the details;
+// no quadrilateral with a side under a tenth of its longest but a cell's own;
 // no angle under 30 degrees away from the places where the input forces one
 // (within a grid step of them, or farther where the wedge of a narrow angle
-// stays narrower than the floor), except in a pattern element of a thin
-// cell and in a triangle no larger than the border band's floor (its
-// circumradius at most the larger of a 128th of the grid's smallest step
-// and ten tolerances) beside a detail of the input.
+// stays narrower than the floor), except in a thin cell's pattern and in a
+// triangle no larger than the band's floor beside a detail of the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
