@@ -608,9 +608,7 @@ TEST(GridBasedMeshRefinement, TheNetDoesNotDependOnEarlierRuns) {
 }
 
 // A narrow bay (a grid line a tenth of a step beside another) makes its
-// own cells thin and nothing else: the net grows by what those cells need
-// (their elements, and the band's where the bay meets it), not along the
-// whole bay.
+// own cells thin and nothing else: the net grows by them, not along the bay.
 TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
     std::mt19937 random(2741);
     for (int run = 0; run < 12; ++run) {
