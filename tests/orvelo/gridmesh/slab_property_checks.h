@@ -633,10 +633,7 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
 // outline).
 enum class GridKind { Square, Bays, Rectangular, NarrowBay, AlongOutline, Count };
 
-inline const char* gridKindName(GridKind k) {
-    static const char* names[] = {"square", "random bays", "rectangular", "narrow bay", "along the outline"};
-    return names[static_cast<int>(k)];
-}
+inline const char* gridKindName(GridKind k) { return std::array{"square", "random bays", "rectangular", "narrow bay", "along the outline"}[static_cast<std::size_t>(k)]; }
 
 // The lines of one axis from `from` to past `to`: `ratio` times the step
 // for rectangular cells, `corners` the outline's corners on that axis.
