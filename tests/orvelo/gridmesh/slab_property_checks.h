@@ -712,31 +712,23 @@ inline std::vector<std::array<double, 4>> clearCells(const SlabBorder& slab, con
 // it.
 inline std::int32_t cellsLosingPattern(const BasDelaunay& m, const std::vector<std::array<double, 4>>& cells, std::int16_t type,
                                        const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    std::map<std::array<double, 4>, std::pair<int, double>> found;  // elements, area
+    std::map<std::array<double, 4>, double> found;  // the area of each cell's pattern elements
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        const std::vector<double> cell = patternCellOf(m, t, gridX, gridY);
-        if (cell.empty() || (type == 0) != (t.CornerCount == 4)) continue;
-        auto& [count, area] = found[{cell[0], cell[1], cell[2], cell[3]}];
-        ++count, area += std::fabs(TwiceElementArea(m, t)) / 2.0;
+        if (const auto c = patternCellOf(m, t, gridX, gridY); !c.empty() && (type == 0) == (t.CornerCount == 4))
+            found[{c[0], c[1], c[2], c[3]}] += std::fabs(TwiceElementArea(m, t)) / 2.0;
     }
     std::int32_t losing = 0;
     if (type == 4) {
         std::vector<Polygon> pattern;
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
             if (const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)]; gridSpanOf(m, t, gridX, gridY)[0] >= 0) pattern.push_back(polygonOf(m, t));
-        const auto covered = [&](double x, double y) {
-            return std::any_of(pattern.begin(), pattern.end(), [&](const Polygon& p) { return inTraces({p.p}, x, y, 0.0); });
-        };
+        const auto covered = [&](double x, double y) { return std::any_of(pattern.begin(), pattern.end(), [&](const Polygon& p) { return inTraces({p.p}, x, y, 0.0); }); };
         for (const auto& c : cells)
             losing += covered(0.7 * c[0] + 0.3 * c[2], 0.6 * c[1] + 0.4 * c[3]) && covered(0.3 * c[0] + 0.7 * c[2], 0.4 * c[1] + 0.6 * c[3]) ? 0 : 1;
         return losing;
     }
-    for (const auto& c : cells) {
-        const auto it = found.find(c);
-        const double area = (c[2] - c[0]) * (c[3] - c[1]);
-        losing += it == found.end() || std::fabs(it->second.second - area) > 1e-6 * area ? 1 : 0;
-    }
+    for (const auto& c : cells) losing += std::fabs(found[c] - (c[2] - c[0]) * (c[3] - c[1])) > 1e-6 * (c[2] - c[0]) * (c[3] - c[1]) ? 1 : 0;
     return losing;
 }
 
