@@ -157,19 +157,14 @@ TEST(GridBasedMesh, FlagsFollowTheNodesRenumberedAfterADroppedKey) {
     const BasDelaunay& m = basDelaunay();
     const auto at = [&m](std::int16_t n) { return std::make_pair(m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]); };
     EXPECT_EQ(at(11), std::make_pair(1.6f, 1.7f)) << "the second point follows the corners and the line's ends";
-    std::set<std::pair<float, float>> fixed;
-    std::set<float> sideHeights;
-    for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-        const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        for (int k = 1; k <= t.CornerCount; ++k) {
-            const std::int32_t flag = t.Flag[static_cast<std::size_t>(k)];
-            if ((flag & halvex::BoundaryNode) != 0) fixed.insert(at(t.Node[static_cast<std::size_t>(k)]));
-            if ((flag & halvex::BoundarySide) != 0)
-                sideHeights.insert({at(t.Node[static_cast<std::size_t>(k)]).second, at(t.Node[static_cast<std::size_t>(k % t.CornerCount + 1)]).second});
+    std::set<std::pair<float, float>> fixed, sides;  // (the heights of a side's ends)
+    for (const NetElement& t : std::vector<NetElement>(m.MeshElementList.begin() + 1, m.MeshElementList.begin() + m.MeshElementCount + 1))
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(t.CornerCount); ++k) {
+            if ((t.Flag[k] & halvex::BoundaryNode) != 0) fixed.insert(at(t.Node[k]));
+            if ((t.Flag[k] & halvex::BoundarySide) != 0) sides.insert({at(t.Node[k]).second, at(t.Node[k % static_cast<std::size_t>(t.CornerCount) + 1]).second});
         }
-    }
     EXPECT_EQ(fixed, (std::set<std::pair<float, float>>{{1.6f, 1.7f}}));
-    EXPECT_EQ(sideHeights, std::set<float>{3.3f});
+    EXPECT_EQ(sides, (std::set<std::pair<float, float>>{{3.3f, 3.3f}}));
 }
 
 // A stop at any check ends the generation with the run aborted, and frees
@@ -497,15 +492,9 @@ TEST(GridBasedMeshProperties, TheBorderBandMeetsTheQualityAndKeepsTheSlab) {
         ASSERT_EQ(gridcheck::numberFault(m), "");
         EXPECT_NEAR(gridcheck::totalArea(m), w * h - o * o, (w * h - o * o) * 1e-3);
         EXPECT_EQ(gridcheck::pointsNotNodes(m, slab.points, 0.0), 0);
-        // Every input angle is 90 degrees: nothing forces an angle under 30
-        // but the floor's triangles at the opening's corners. (Type 4's
-        // kept bridging triangles leave the band a few triangles of 24
-        // degrees and more beside them.)
-        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
-        const double tol = CoincidenceTolerance();
-        const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
-                                          std::max(step / 128.0, 10.0 * tol), {}, {}};
-        const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
+        // Every input angle is 90 degrees (type 4's kept bridging triangles
+        // leave the band a few of 24 degrees and more beside them).
+        const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::judge({slab.outline, slab.openings, slab.lines}, slab.points, step, step));
         EXPECT_GE(angles.unforced, slab.meshType == 4 ? 20.0 : 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
         bool thin = false;
         for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
@@ -565,8 +554,7 @@ TEST(GridBasedMesh, ALineAlongTheOutlineThatCannotBeDividedIsNamed) {
     if (!meeting.empty()) {
         EXPECT_NE(meeting.find("An internal line could not be followed"), std::string::npos) << meeting;
     } else {
-        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
-        EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+        EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), {slab.outline, slab.openings, slab.lines}, CoincidenceTolerance()), std::vector<std::string>{});
     }
 }
 
@@ -587,11 +575,7 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     slab.meshType = 4;
     gridtest::InstallGridSlab(slab);
     GenerateGridBasedMesh();
-    const double tol = CoincidenceTolerance();
-    const gridcheck::SlabBorder border{slab.outline, {}, slab.lines};
-    const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
-                                      std::max(step / 128.0, 10.0 * tol), {}, {}};
-    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), judged);
+    const gridcheck::Angles angles = gridcheck::netAngles(basDelaunay(), gridcheck::judge({slab.outline, {}, slab.lines}, slab.points, step, step));
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
@@ -623,16 +607,8 @@ TEST(GridBasedMeshRefinement, TheNetDoesNotDependOnEarlierRuns) {
     }
 }
 
-}  // namespace
-}  // namespace orvelo
-
-namespace orvelo {
-namespace {
-
 // A narrow bay (a grid line a tenth of a step beside another) makes its
-// own cells thin and nothing else: the net grows by what those cells need
-// (their elements, and the band's where the bay meets it), not along the
-// whole bay.
+// own cells thin and nothing else: the net grows by them, not along the bay.
 TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
     std::mt19937 random(2741);
     for (int run = 0; run < 12; ++run) {
@@ -648,20 +624,13 @@ TEST(GridBasedMeshProperties, ANarrowBayGrowsTheNetByItsOwnCells) {
         gridtest::InstallGridSlab(slab);
         GenerateGridBasedMesh();
         const std::int32_t narrow = basDelaunay().MeshElementCount;
-        const auto rows = static_cast<std::int32_t>(slab.gridY.size());
         SCOPED_TRACE("run " + std::to_string(run) + " type " + std::to_string(run % 4));
-        // (Two triangles for each of the bay's cells, and the band's grading
-        // to the bay's sides where it meets the band: a few dozen at each
-        // end; before, the band meshed the whole bay to its width.)
-        EXPECT_LE(narrow, square + square / 5 + 20 * rows) << "the square grid's net has " << square;
-        // Where the band meets the bay it reaches its angle without creeping
-        // along the bay (it did, a cell a round, and kept triangles of a few
-        // degrees after its last round), and the cells beside the bay's are
-        // all that the bay takes from the pattern.
-        const double tol = CoincidenceTolerance();
-        const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, step), step,
-                                          std::max(0.1 * step / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
-        EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0);
+        // (Two triangles a cell of the bay and the band's grading where the
+        // bay meets it; before, the band meshed the whole bay to its width.)
+        EXPECT_LE(narrow, square + square / 5 + 20 * static_cast<std::int32_t>(slab.gridY.size())) << "the square grid's net has " << square;
+        // The band reaches its angle without creeping along the bay, and
+        // the bay takes from the pattern only the cells beside it.
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, slab.points, step, 0.1 * step, slab.gridX, slab.gridY)).unforced, 30.0);
         std::vector<std::array<double, 4>> clear;
         for (const auto& c : gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY))
             if (c[2] < slab.gridX[k] - 1.5 * step || c[0] > slab.gridX[k + 1] + 1.5 * step) clear.push_back(c);

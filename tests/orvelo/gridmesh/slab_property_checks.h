@@ -151,12 +151,10 @@ inline double largestQuadrilateralCorner(const BasDelaunay& m, const NetElement&
 
 // An element's shortest side against its longest.
 inline double shortestSideShare(const BasDelaunay& m, const NetElement& t) {
-    double shortest = INFINITY, longest = 0.0;
-    for (int k = 0; k < t.CornerCount; ++k) {
-        const double l = std::hypot(cornerOf(m, t, k + 1)[0] - cornerOf(m, t, k)[0], cornerOf(m, t, k + 1)[1] - cornerOf(m, t, k)[1]);
-        shortest = std::min(shortest, l), longest = std::max(longest, l);
-    }
-    return longest > 0.0 ? shortest / longest : 0.0;
+    std::vector<double> l;
+    for (int k = 0; k < t.CornerCount; ++k) l.push_back(std::hypot(cornerOf(m, t, k + 1)[0] - cornerOf(m, t, k)[0], cornerOf(m, t, k + 1)[1] - cornerOf(m, t, k)[1]));
+    const auto [shortest, longest] = std::minmax_element(l.begin(), l.end());
+    return *longest > 0.0 ? *shortest / *longest : 0.0;
 }
 
 // The radius of the circle through a triangle's corners (0 for another
@@ -182,48 +180,41 @@ inline std::vector<Point> inputDetails(const SlabBorder& slab, const std::vector
         if (p.IsArc && std::hypot(static_cast<double>(p.X1) - p.XC, static_cast<double>(p.Y1) - p.YC) < step)
             for (const auto& q : SlabBorder::trace({p})) details.push_back({q[0], q[1]});
     }
+    const auto at = [](const auto& q) { return Point{q.X, q.Y}; };
     for (std::size_t i = 0; i < slab.lines.size(); ++i) {
-        const auto& [a, b] = slab.lines[i];
-        details.insert(details.end(), {Point{a.X, a.Y}, Point{b.X, b.Y}});
-        for (std::size_t j = i + 1; j < slab.lines.size(); ++j) {
-            const auto& [c, d] = slab.lines[j];
-            const Point pa{a.X, a.Y}, pb{b.X, b.Y}, pc{c.X, c.Y}, pd{d.X, d.Y};
-            if (!segmentsCross(pa, pb, pc, pd)) continue;
-            const double t = cross(pc, pd, pa) / (cross(pc, pd, pa) - cross(pc, pd, pb));
-            details.push_back({pa[0] + t * (pb[0] - pa[0]), pa[1] + t * (pb[1] - pa[1])});
-        }
+        const Point a = at(slab.lines[i].first), b = at(slab.lines[i].second);
+        details.insert(details.end(), {a, b});
+        for (std::size_t j = i + 1; j < slab.lines.size(); ++j)
+            if (const Point c = at(slab.lines[j].first), d = at(slab.lines[j].second); segmentsCross(a, b, c, d))
+                details.push_back({a[0] + cross(c, d, a) / (cross(c, d, a) - cross(c, d, b)) * (b[0] - a[0]), a[1] + cross(c, d, a) / (cross(c, d, a) - cross(c, d, b)) * (b[1] - a[1])});
     }
-    for (const halvex::SinglePoint& q : points) details.push_back({q.X, q.Y});
+    for (const halvex::SinglePoint& q : points) details.push_back(at(q));
     return details;
 }
 
-// The range of grid lines [i0, i1] x [j0, j1] that t's corners stand on
+// The range of grid lines {i0, j0, i1, j1} that t's corners stand on
 // (within the coincidence tolerance: a key node within it of a grid point
-// stands for it); false when a corner stands on no grid point.
-inline bool gridSpanOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY,
-                       int& i0, int& i1, int& j0, int& j1) {
-    const double eps = CoincidenceTolerance();
-    const auto lineAt = [eps](const std::vector<float>& lines, double v) {
+// stands for it); i0 = -1 when a corner stands on no grid point.
+inline std::array<std::ptrdiff_t, 4> gridSpanOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
+    const auto lineAt = [eps = CoincidenceTolerance()](const std::vector<float>& lines, double v) {
         const auto it = std::lower_bound(lines.begin(), lines.end(), static_cast<float>(v - eps));
-        return it != lines.end() && std::fabs(*it - v) <= eps ? static_cast<int>(it - lines.begin()) : -1;
+        return it != lines.end() && std::fabs(*it - v) <= eps ? it - lines.begin() : std::ptrdiff_t{-1};
     };
-    i0 = 1 << 30, i1 = -1, j0 = 1 << 30, j1 = -1;
+    std::array<std::ptrdiff_t, 4> span{1 << 30, 1 << 30, -1, -1};
     for (int k = 0; k < t.CornerCount; ++k) {
-        const int i = lineAt(gridX, cornerOf(m, t, k)[0]), j = lineAt(gridY, cornerOf(m, t, k)[1]);
-        if (i < 0 || j < 0) return false;
-        i0 = std::min(i0, i), i1 = std::max(i1, i), j0 = std::min(j0, j), j1 = std::max(j1, j);
+        const std::ptrdiff_t i = lineAt(gridX, cornerOf(m, t, k)[0]), j = lineAt(gridY, cornerOf(m, t, k)[1]);
+        if (i < 0 || j < 0) return {-1, -1, -1, -1};
+        span = {std::min(span[0], i), std::min(span[1], j), std::max(span[2], i), std::max(span[3], j)};
     }
-    return true;
+    return span;
 }
 
-// The grid's cell whose corners are all the corners of t (within the
-// coincidence tolerance), as {x0, y0, x1, y1}; empty when t is no pattern
-// element of one cell.
+// The grid's cell {x0, y0, x1, y1} whose corners are all t's; empty when t
+// is no pattern element of one cell.
 inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    int i0, i1, j0, j1;
-    if (!gridSpanOf(m, t, gridX, gridY, i0, i1, j0, j1)) return {};
-    if (i1 - i0 != 1 || j1 - j0 != 1) return {};
-    return {gridX[static_cast<std::size_t>(i0)], gridY[static_cast<std::size_t>(j0)], gridX[static_cast<std::size_t>(i1)], gridY[static_cast<std::size_t>(j1)]};
+    const auto s = gridSpanOf(m, t, gridX, gridY);
+    if (s[0] < 0 || s[2] - s[0] != 1 || s[3] - s[1] != 1) return {};
+    return {gridX.begin()[s[0]], gridY.begin()[s[1]], gridX.begin()[s[2]], gridY.begin()[s[3]]};
 }
 
 // Whether t is a pattern element of thin cells (narrower than tan 30
@@ -231,21 +222,16 @@ inline std::vector<double> patternCellOf(const BasDelaunay& m, const NetElement&
 // beside each other in x (a triangle of type 4 bridging a grid point), one
 // of them thin.
 inline bool thinPattern(const BasDelaunay& m, const NetElement& t, const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    int i0, i1, j0, j1;
-    if (!gridSpanOf(m, t, gridX, gridY, i0, i1, j0, j1)) return false;
-    if (j1 - j0 != 1 || i1 - i0 < 1 || i1 - i0 > 2) return false;
-    const double h = gridY[static_cast<std::size_t>(j1)] - gridY[static_cast<std::size_t>(j0)];
-    for (int i = i0; i < i1; ++i) {
-        const double w = gridX[static_cast<std::size_t>(i) + 1] - gridX[static_cast<std::size_t>(i)];
-        if (std::min(w, h) < std::tan(30.0 * kPi / 180.0) * std::max(w, h)) return true;
-    }
+    const auto s = gridSpanOf(m, t, gridX, gridY);
+    if (s[0] < 0 || s[3] - s[1] != 1 || s[2] - s[0] < 1 || s[2] - s[0] > 2) return false;
+    const double h = gridY.begin()[s[3]] - gridY.begin()[s[1]];
+    for (auto i = s[0]; i < s[2]; ++i)
+        if (const double w = gridX.begin()[i + 1] - gridX.begin()[i]; std::min(w, h) < std::tan(30.0 * kPi / 180.0) * std::max(w, h)) return true;
     return false;
 }
 
-// How a net is judged: the places the input forces an angle and its
-// details, the reach of a forced place (a grid step), the band's floor,
-// and the project grid (whose thin cells excuse their own pattern
-// elements).
+// How a net is judged: the forced places and the details, the reach of a
+// forced place, the band's floor, the grid (whose thin cells are excused).
 struct Judgement {
     std::vector<ForcedPlace> forced;
     std::vector<Point> details;
@@ -253,13 +239,19 @@ struct Judgement {
     std::vector<float> gridX, gridY;
 };
 
+// The judgement of a net on the slab: forced places reach `radius`, the
+// floor is a 128th of `floorStep` (ten tolerances at least).
+inline Judgement judge(const SlabBorder& border, const std::vector<halvex::SinglePoint>& points, double radius, double floorStep,
+                       std::vector<float> gridX = {}, std::vector<float> gridY = {}) {
+    const double tol = CoincidenceTolerance();
+    return {forcedPlaces(border, tol), inputDetails(border, points, radius), radius, std::max(floorStep / 128.0, 10.0 * tol), std::move(gridX), std::move(gridY)};
+}
+
 // The smallest angle of the elements none of whose corners lies within
 // `radius` of a forced place, nor where the wedge of its angle is narrower
 // than the band's floor, other than a triangle no larger than the floor
-// beside an input detail (its circumradius at most the floor, a detail
-// within the floor's reach, floor / 0.35, twice over) and a pattern element
-// of a thin cell of the grid (its corners the cell's, the cell narrower
-// than tan 30 degrees against its width), and how many of them lie under 30.
+// within twice its reach (floor / 0.35) of an input detail and a thin cell's
+// pattern element, and how many of them lie under 30.
 struct Angles {
     double unforced = 180.0;
     std::int32_t unforcedUnder30 = 0;
@@ -641,10 +633,7 @@ inline gridtest::GridSlab randomShapedSlab(std::mt19937& random, Shape shape, in
 // outline).
 enum class GridKind { Square, Bays, Rectangular, NarrowBay, AlongOutline, Count };
 
-inline const char* gridKindName(GridKind k) {
-    static const char* names[] = {"square", "random bays", "rectangular", "narrow bay", "along the outline"};
-    return names[static_cast<int>(k)];
-}
+inline const char* gridKindName(GridKind k) { return std::array{"square", "random bays", "rectangular", "narrow bay", "along the outline"}[static_cast<std::size_t>(k)]; }
 
 // The lines of one axis from `from` to past `to`: `ratio` times the step
 // for rectangular cells, `corners` the outline's corners on that axis.
@@ -682,18 +671,10 @@ inline void setGridOfKind(Draw draw, GridKind kind, gridtest::GridSlab& slab, fl
 
 // Whether the segment meets the box (x0, y0)-(x1, y1).
 inline bool segmentMeetsBox(const Point& a, const Point& b, double x0, double y0, double x1, double y1) {
-    double from = 0.0, to = 1.0;
-    const double d[2] = {b[0] - a[0], b[1] - a[1]}, low[2] = {x0 - a[0], y0 - a[1]}, high[2] = {x1 - a[0], y1 - a[1]};
-    for (int k = 0; k < 2; ++k) {
-        if (d[k] == 0.0) {
-            if (low[k] > 0.0 || high[k] < 0.0) return false;
-            continue;
-        }
-        const double t0 = std::min(low[k] / d[k], high[k] / d[k]), t1 = std::max(low[k] / d[k], high[k] / d[k]);
-        from = std::max(from, t0), to = std::min(to, t1);
-        if (from > to) return false;
-    }
-    return true;
+    const Point c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const auto inside = [&](const Point& p) { return p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1; };
+    return inside(a) || inside(b) || segmentsCross(a, b, c[0], c[1]) || segmentsCross(a, b, c[1], c[2]) || segmentsCross(a, b, c[2], c[3]) ||
+           segmentsCross(a, b, c[3], c[0]);
 }
 
 // The grid's cells wholly inside the slab and more than one cell of their
@@ -703,11 +684,11 @@ inline bool segmentMeetsBox(const Point& a, const Point& b, double x0, double y0
 inline std::vector<std::array<double, 4>> clearCells(const SlabBorder& slab, const std::vector<halvex::SinglePoint>& points, const std::vector<float>& gridX,
                                                      const std::vector<float>& gridY) {
     std::vector<std::array<Point, 2>> segments;
-    for (const Trace& loop : tracesOf(slab))
+    const std::vector<Trace> loops = tracesOf(slab);
+    for (const Trace& loop : loops)
         for (std::size_t k = 0; k < loop.size(); ++k) segments.push_back({loop[k], loop[(k + 1) % loop.size()]});
     for (const auto& [a, b] : slab.lines) segments.push_back({Point{a.X, a.Y}, Point{b.X, b.Y}});
     for (const halvex::SinglePoint& q : points) segments.push_back({Point{q.X, q.Y}, Point{q.X, q.Y}});
-    const std::vector<Trace> loops = tracesOf(slab);
     std::vector<std::array<double, 4>> cells;
     for (std::size_t i = 1; i < gridX.size(); ++i)
         for (std::size_t j = 1; j < gridY.size(); ++j) {
@@ -731,37 +712,23 @@ inline std::vector<std::array<double, 4>> clearCells(const SlabBorder& slab, con
 // it.
 inline std::int32_t cellsLosingPattern(const BasDelaunay& m, const std::vector<std::array<double, 4>>& cells, std::int16_t type,
                                        const std::vector<float>& gridX, const std::vector<float>& gridY) {
-    std::map<std::array<double, 4>, std::pair<int, double>> found;  // elements, area
+    std::map<std::array<double, 4>, double> found;  // the area of each cell's pattern elements
     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-        const std::vector<double> cell = patternCellOf(m, t, gridX, gridY);
-        if (cell.empty() || (type == 0) != (t.CornerCount == 4)) continue;
-        auto& [count, area] = found[{cell[0], cell[1], cell[2], cell[3]}];
-        ++count, area += std::fabs(TwiceElementArea(m, t)) / 2.0;
+        if (const auto c = patternCellOf(m, t, gridX, gridY); !c.empty() && (type == 0) == (t.CornerCount == 4))
+            found[{c[0], c[1], c[2], c[3]}] += std::fabs(TwiceElementArea(m, t)) / 2.0;
     }
     std::int32_t losing = 0;
     if (type == 4) {
         std::vector<Polygon> pattern;
-        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
-            const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];
-            bool grid = true;
-            for (int k = 0; k < t.CornerCount; ++k)
-                grid = grid && std::binary_search(gridX.begin(), gridX.end(), static_cast<float>(cornerOf(m, t, k)[0])) &&
-                       std::binary_search(gridY.begin(), gridY.end(), static_cast<float>(cornerOf(m, t, k)[1]));
-            if (grid) pattern.push_back(polygonOf(m, t));
-        }
-        const auto covered = [&](double x, double y) {
-            return std::any_of(pattern.begin(), pattern.end(), [&](const Polygon& p) { return inTraces({p.p}, x, y, 0.0); });
-        };
+        for (std::int32_t e = 1; e <= m.MeshElementCount; ++e)
+            if (const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)]; gridSpanOf(m, t, gridX, gridY)[0] >= 0) pattern.push_back(polygonOf(m, t));
+        const auto covered = [&](double x, double y) { return std::any_of(pattern.begin(), pattern.end(), [&](const Polygon& p) { return inTraces({p.p}, x, y, 0.0); }); };
         for (const auto& c : cells)
             losing += covered(0.7 * c[0] + 0.3 * c[2], 0.6 * c[1] + 0.4 * c[3]) && covered(0.3 * c[0] + 0.7 * c[2], 0.4 * c[1] + 0.6 * c[3]) ? 0 : 1;
         return losing;
     }
-    for (const auto& c : cells) {
-        const auto it = found.find(c);
-        const double area = (c[2] - c[0]) * (c[3] - c[1]);
-        losing += it == found.end() || std::fabs(it->second.second - area) > 1e-6 * area ? 1 : 0;
-    }
+    for (const auto& c : cells) losing += std::fabs(found[c] - (c[2] - c[0]) * (c[3] - c[1])) > 1e-6 * (c[2] - c[0]) * (c[3] - c[1]) ? 1 : 0;
     return losing;
 }
 

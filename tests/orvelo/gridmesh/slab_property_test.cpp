@@ -2,21 +2,16 @@
 // (convex, star-shaped, orthogonal, outward and inward arcs, rounded corners,
 // rings of arcs; openings from a tenth of a grid cell up, internal lines,
 // single points), every grid type, grid steps of a third, a twelfth and a
-// thirtieth of the slab's extent, and project grids of every kind (square
-// cells, random bays, rectangular cells up to 1:4, a narrow bay, lines
-// through the outline's corners). Each generated net is judged against the
+// thirtieth of the slab's extent, and project grids of every kind. Each generated net is judged against the
 // slab itself: no generator fault or refusal; a whole net (no overlap, no
 // hanging node, every internal line a chain of element sides); every single
 // point a node; no element over an opening by more than the tolerance; no
-// bare part over 0.1 %; every cell wholly inside the slab and more than one
-// cell of its own size from its details keeps the pattern's elements; no
-// quadrilateral with a side under a tenth of its longest but a cell's own;
+// bare part over 0.1 %; the pattern kept in the cells clear of the details;
+// no quadrilateral with a side under a tenth of its longest but a cell's own;
 // no angle under 30 degrees away from the places where the input forces one
 // (within a grid step of them, or farther where the wedge of a narrow angle
-// stays narrower than the floor), except in a pattern element of a thin
-// cell and in a triangle no larger than the border band's floor (its
-// circumradius at most the larger of a 128th of the grid's smallest step
-// and ten tolerances) beside a detail of the input.
+// stays narrower than the floor), except in a thin cell's pattern and in a
+// triangle no larger than the band's floor beside a detail of the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,22 +41,10 @@ int slabsPerCase() {
     return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 5;
 }
 
-// The smallest and largest spacing of the lines.
-std::pair<double, double> spacings(const std::vector<float>& a, const std::vector<float>& b) {
-    double least = INFINITY, most = 0.0;
-    for (const auto* lines : {&a, &b})
-        for (std::size_t k = 1; k < lines->size(); ++k) least = std::min<double>(least, (*lines)[k] - (*lines)[k - 1]), most = std::max<double>(most, (*lines)[k] - (*lines)[k - 1]);
-    return {least, most};
-}
-
 // The share of the cells away from the slab's details that may lose the
-// pattern, per kind of grid (square, random bays, rectangular, narrow bay,
-// along the outline): those the band takes where it cannot reach its angle
-// beside them without dividing their sides (docs/gridmesh.md, "The border
-// band"), beside a narrow bay or a bay under tan 30 degrees of its
-// neighbour's length the cells along it, and after eight rounds of such
-// releases every cell. About one and a half times what the suite's slabs
-// lose (5, 11, 47, 21 and 13 %).
+// pattern (the band takes them where it cannot reach its angle beside them,
+// docs/gridmesh.md), per kind of grid: about one and a half times what the
+// suite's slabs lose (5, 11, 47, 21 and 13 %).
 constexpr double kLosingShare[] = {0.08, 0.18, 0.70, 0.32, 0.20};
 
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
@@ -76,7 +59,9 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                     gridcheck::SlabBorder border;
                     gridtest::GridSlab slab = gridcheck::randomShapedSlab(random, shape, cells, type, border);
                     gridcheck::setGridOfKind(gridcheck::Draw{random}, kind, slab, slab.gridX[1] - slab.gridX[0]);
-                    const auto [least, most] = spacings(slab.gridX, slab.gridY);
+                    std::vector<double> bays;  // (the smallest and largest spacing of the lines)
+                    for (const auto* lines : {&slab.gridX, &slab.gridY}) for (std::size_t k = 1; k < lines->size(); ++k) bays.push_back((*lines)[k] - (*lines)[k - 1]);
+                    const auto [least, most] = std::minmax_element(bays.begin(), bays.end());
                     gridtest::InstallGridSlab(slab);
                     SCOPED_TRACE(std::string(gridcheck::shapeName(shape)) + ", type " + std::to_string(type) + ", " + std::to_string(cells) +
                                  " cells across, " + gridcheck::gridKindName(kind));
@@ -96,9 +81,7 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
                     const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
                     clearCells[static_cast<std::size_t>(kind)] += static_cast<std::int64_t>(clear.size());
                     lostCells[static_cast<std::size_t>(kind)] += gridcheck::cellsLosingPattern(m, clear, type, slab.gridX, slab.gridY);
-                    const gridcheck::Judgement judged{gridcheck::forcedPlaces(border, tol), gridcheck::inputDetails(border, slab.points, most), most,
-                                                      std::max(least / 128.0, 10.0 * tol), slab.gridX, slab.gridY};
-                    const gridcheck::Angles angles = gridcheck::netAngles(m, judged);
+                    const gridcheck::Angles angles = gridcheck::netAngles(m, gridcheck::judge(border, slab.points, *most, *least, slab.gridX, slab.gridY));
                     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements above the floor under 30 degrees away from forced places";
                     for (std::int32_t e = 1; e <= m.MeshElementCount; ++e) {
                         const NetElement& t = m.MeshElementList[static_cast<std::size_t>(e)];

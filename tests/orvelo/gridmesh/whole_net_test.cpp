@@ -413,12 +413,9 @@ TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
     EXPECT_GE(refused, 6);
 }
 
-// A spike of the outline a degree and a half wide is narrower than the
-// tolerance for half a metre: the band meshes it with needles whose corners
-// lie within the tolerance of their opposite sides. They stay (no division
-// through such a corner goes without a sliver), so every type meshes the
-// slab at a step of a third of it (refused before as a detail too small
-// for the step; at finer steps, as a fault of the generator).
+// A spike of the outline a degree and a half wide, narrower than the
+// tolerance for half a metre, is meshed with needles in every type (they
+// stay: no division through their corners goes without a sliver).
 TEST(WholeNets, ASpikeNarrowerThanTheToleranceIsMeshed) {
     gridtest::GridSlab slab;
     slab.outline = gridtest::Polygon({{56.5857964f, 53.7083473f}, {54.7305794f, 54.5073433f}, {49.599041f, 56.6608238f}, {43.1655426f, 57.5342979f},
