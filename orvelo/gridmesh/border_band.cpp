@@ -85,11 +85,16 @@ constexpr int kBandRings = 2;
 // pattern; after the last a divided side is joined as a hanging node.
 constexpr int kBandRounds = 8;
 // Rounds at most that release the kept cells beside which the band stays
-// under its angle; after them no cell is kept (the band divides their
-// sides, and their elements join it as any pattern element holding a
-// divided side, with rings doubling from round to round), so no round ends
-// with such a triangle.
+// under its angle (kReleaseReach, kBandRings rings);
 constexpr int kReleaseRounds = 8;
+// then rounds that release them as before, the reach and the rings
+// doubling from round to round (kReleaseReach and kBandRings times 2, 4,
+// 8, ...), so that only the cells near the triangles still under the angle
+// join the band. After them no cell is kept (the band divides their sides,
+// and their elements join it as any pattern element holding a divided
+// side, with rings doubling from round to round), so no round ends with
+// such a triangle.
+constexpr int kWideningRounds = 4;
 // A quadrilateral whose longest side is more than this many times its
 // shortest joins the band.
 constexpr double kThinQuadrilateralSides = 10.0;
@@ -949,9 +954,11 @@ bool markHolders(const BasDelaunay& m, const PatternCells& cells, const std::uno
 // kept side within kReleaseReach circumradii of its circumcentre (one of
 // its own sides among them) could not be mended there, as the refinement
 // neither divides the side nor puts the centre in beyond it. Marks their elements and kBandRings rings around
-// them; false when there is none.
+// them; false when there is none. The reach and the rings are doubled
+// `widening` times (the rounds after kReleaseRounds).
 bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, const ScratchResult& scratch, const std::vector<BandPoint>& points,
-                                     const EdgeList& rows, const std::unordered_set<std::uint64_t>& fixedRows, float floor, std::vector<bool>& drop) {
+                                     const EdgeList& rows, const std::unordered_set<std::uint64_t>& fixedRows, float floor, int widening,
+                                     std::vector<bool>& drop) {
     // The kept sides among the rows, found through square cells of their boxes.
     std::vector<std::array<std::int16_t, 2>> kept;
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, longest = 0.0;
@@ -983,7 +990,7 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
         const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / twice / 2.0;
         const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / twice / 2.0;
-        const double reach = kReleaseReach * radius;
+        const double reach = kReleaseReach * static_cast<double>(1 << widening) * radius;
         keptCells.Visit(ux - reach, uy - reach, ux + reach, uy + reach, [&](std::int32_t k) {
             const auto& side = kept[static_cast<std::size_t>(k)];
             const BandPoint &p = at(side[0]), &q = at(side[1]);
@@ -1014,7 +1021,7 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         for (const std::int64_t cell : cells.CellsOf(m, t))
             if (cells.Released(cell)) drop[static_cast<std::size_t>(e)] = true;
     }
-    widenMarks(m, cells, drop, kBandRings);
+    widenMarks(m, cells, drop, kBandRings << widening);
     return true;
 }
 
@@ -1075,8 +1082,8 @@ struct BandRun {
     std::vector<bool> drop;    // the elements the band takes this round
     int round = 0;             // rounds meshed again
     int joins = 0;             // of them for divided sides (at most kBandRounds)
-    int releases = 0;          // of them for cells released (at most kReleaseRounds)
-    bool sidesFree = false;    // no cell kept any more (after kReleaseRounds)
+    int releases = 0;          // of them for cells released (at most kReleaseRounds + kWideningRounds)
+    bool sidesFree = false;    // no cell kept any more (after kReleaseRounds + kWideningRounds)
 };
 
 // The band's outline in one round: its points and its rows.
@@ -1286,10 +1293,11 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
         improveBandNodes(scratch, band.points.list.size() + 5);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
-        if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor, run.drop)) {
+        if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor,
+                                                              std::max(0, run.releases - kReleaseRounds + 1), run.drop)) {
             // (After the last release round the same band is meshed again
             // with the kept sides free.)
-            if (++run.releases >= kReleaseRounds) run.sidesFree = true, run.cells.KeepNone();
+            if (++run.releases >= kReleaseRounds + kWideningRounds) run.sidesFree = true, run.cells.KeepNone();
             removeElements(run.m, run.drop);
             return RoundEnd::Again;
         }

@@ -100,5 +100,31 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
     }
 }
 
+// A grid with a narrow bay on each axis, where the band's releases creep
+// along the bays round after round: after its last ordinary round the band
+// releases only the cells near the triangles still under its angle (wider
+// round by round), not every kept cell of the net.
+TEST(GridNetProperties, ReleasesAfterTheLastRoundStayLocal) {
+    gridtest::GridSlab slab;
+    slab.meshType = 0;
+    slab.outline = gridtest::Polygon({{2.1f, 2.2f}, {18.64f, 2.2f}, {18.64f, 11.54f}, {15.11f, 11.54f}, {15.11f, 12.96f}, {10.15f, 12.96f},
+                                      {10.15f, 11.95f}, {5.73f, 11.95f}, {5.73f, 14.27f}, {2.1f, 14.27f}});
+    const auto lines = [](float from, float step, int count, float narrow) {
+        std::vector<float> v = gridtest::Lines(from, from + step * static_cast<float>(count), step);
+        v.insert(std::upper_bound(v.begin(), v.end(), narrow), narrow);
+        return v;
+    };
+    slab.gridX = lines(2.0022f, 0.55144f, 31, 16.3947f);
+    slab.gridY = lines(1.9571f, 0.55144f, 23, 7.5266f);
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    const gridcheck::SlabBorder border{slab.outline, {}, {}};
+    const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
+    EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+    EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, {}, 0.55144, 0.055, slab.gridX, slab.gridY)).unforced, 30.0);
+    // (Every kept cell released: 457 of 458 lost.)
+    EXPECT_LT(gridcheck::cellsLosingPattern(basDelaunay(), clear, 0, slab.gridX, slab.gridY), static_cast<std::int32_t>(clear.size()) * 3 / 5);
+}
+
 }  // namespace
 }  // namespace orvelo
