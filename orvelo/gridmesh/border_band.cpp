@@ -105,6 +105,11 @@ constexpr double kThinQuadrilateralSides = 10.0;
 // (improveBandNodes) may carry such a triangle's circle a little off the
 // side, which is still what kept it from its angle.
 constexpr double kReleaseReach = 2.0;
+// At a reflex corner of the kept cells (the band's corner of 90 degrees)
+// between kept sides one of which is at least this many times the other,
+// the band takes the point that makes triangles of 30 degrees on both
+// (keptCornerPoints).
+constexpr double kCornerSideRatio = 2.5;
 // Passes of the moves of the band's own nodes that mend its triangles under
 // its angle (improveBandNodes).
 constexpr int kSmoothingPasses = 6;
@@ -803,10 +808,12 @@ EdgeList lineRows(BandPoints& points, double tol, const NetSides& holders) {
 }
 
 // The zones of the kept cells' sides on the band's border: the points
-// over a side that would make a triangle with it of an angle under the
-// band's at one of its ends (lower over it than tan 30 degrees times the
-// larger distance from its ends along it). The band's refinement does not
-// divide these sides, so no grid node the pattern left is taken there.
+// over a side, or level with one of its ends, that would make a triangle
+// with it of an angle under the band's at one of its ends (lower over it
+// than tan 30 degrees times the larger distance from its ends along it).
+// The band's refinement does not divide these sides, so no grid node the
+// pattern left is taken there (beside a column of long cells, the next
+// column's grid nodes stand level with the ends of every long side).
 class KeptSideZones {
 public:
     KeptSideZones(const BasDelaunay& m, const std::unordered_map<std::uint32_t, std::pair<std::int16_t, std::int16_t>>& sides) {
@@ -831,7 +838,7 @@ public:
             const auto& [ax, ay, bx, by] = sides_[static_cast<std::size_t>(k)];
             const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
             const double t = ((x - ax) * dx + (y - ay) * dy) / (length * length), h = std::fabs(dx * (y - ay) - dy * (x - ax)) / length;
-            return t > 0.0 && t < 1.0 && h < kTan30 * std::max(t, 1.0 - t) * length;
+            return t >= 0.0 && t <= 1.0 && h < kTan30 * std::max(t, 1.0 - t) * length;
         });
     }
 
@@ -1113,6 +1120,49 @@ void takeFirstBand(BandRun& run) {
     removeElements(run.m, run.drop);
 }
 
+// The points at the reflex corners of the kept cells: where the band's
+// border turns by 90 degrees between two kept sides a and b (lengths), one
+// at least kCornerSideRatio times the other, neither divided, the refinement
+// mostly leaves a triangle under 30 degrees in the corner (on cells of 1:3
+// every such corner released its cells, and the releases spread over the
+// slab). The point on the corner's bisector sqrt(a b) from it makes
+// triangles with both sides whose angles are at least 30 degrees up to a
+// ratio of about 3.7 (on cells of 1:4 it does not suffice). It is taken
+// where it lies in the slab, no element holds it or the points a quarter
+// of the shorter side from it across and up and down (a point on a side
+// of the net would hang there and divide a kept element), and no point of
+// the band lies within half the shorter side of it.
+void keptCornerPoints(const BasDelaunay& m, BandOutline& band) {
+    std::unordered_map<std::int16_t, std::int16_t> next, previous;
+    std::unordered_set<std::int16_t> shared;  // nodes of more than one corner
+    for (const auto& [key, side] : band.keptBorder) {
+        if (next.count(side.first) != 0) shared.insert(side.first);
+        if (previous.count(side.second) != 0) shared.insert(side.second);
+        next[side.first] = side.second, previous[side.second] = side.first;
+    }
+    const ElementCells elements(m);
+    const auto at = [&m](std::int16_t n) { return std::array<double, 2>{m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]}; };
+    for (const auto& [o, y] : next) {
+        const auto before = previous.find(o);
+        if (before == previous.end() || shared.count(o) != 0) continue;
+        const auto [ox, oy] = at(o);
+        const auto [xx, xy] = at(before->second);
+        const auto [yx, yy] = at(y);
+        // The kept cells lie left of the sides as they run: the band's
+        // corner is a right turn.
+        const double inX = ox - xx, inY = oy - xy, outX = yx - ox, outY = yy - oy;
+        const double a = std::hypot(inX, inY), b = std::hypot(outX, outY);
+        if (!(inX * outY - inY * outX < 0.0) || !(std::max(a, b) >= kCornerSideRatio * std::min(a, b))) continue;
+        const double bx = outX / b - inX / a, by = outY / b - inY / a, length = std::hypot(bx, by);
+        const double px = ox + bx / length * std::sqrt(a * b), py = oy + by / length * std::sqrt(a * b);
+        const double clear = 0.25 * std::min(a, b);
+        bool free = InsideSlabPieces(px, py) && band.points.find(px, py, 2.0 * clear) < 0;
+        for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {clear, 0.0}, {-clear, 0.0}, {0.0, clear}, {0.0, -clear}})
+            free = free && elements.Holder(px + dx, py + dy, 0.0) == 0;
+        if (free) band.points.add(static_cast<float>(px), static_cast<float>(py), 0, true);
+    }
+}
+
 // The band's points: the ends of the net's border sides, the nodes no
 // element uses in the slab (a grid node only farther than a quarter step
 // from the border and off the kept sides' zones), then the border of the
@@ -1146,6 +1196,7 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
     for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
     const BasGridBased& g = basGridBased();
     const KeptSideZones keptZones(m, band.keptBorder);
+    keptCornerPoints(m, band);
     for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= run.patternNodes; ++n) {
         const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
         if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;

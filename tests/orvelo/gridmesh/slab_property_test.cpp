@@ -126,5 +126,32 @@ TEST(GridNetProperties, ReleasesAfterTheLastRoundStayLocal) {
     EXPECT_LT(gridcheck::cellsLosingPattern(basDelaunay(), clear, 0, slab.gridX, slab.gridY), static_cast<std::int32_t>(clear.size()) * 3 / 5);
 }
 
+// Cells of 1:3 on a rectangle with two openings and a line: the kept
+// cells' long sides face the band, the next column's grid nodes level with
+// their ends, and the band turns by 90 degrees between long and short kept
+// sides around the openings. Neither may leave the band a triangle under
+// 30 degrees there (each released the cells, and the releases spread over
+// the slab: 773 to 797 of 797 cells lost).
+TEST(GridNetProperties, CellsOfOneToThreeKeepThePatternBesideTheBand) {
+    for (std::int16_t type = 1; type <= 3; ++type) {
+        gridtest::GridSlab slab;
+        slab.meshType = type;
+        slab.outline = gridtest::Polygon({{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 20.0f}, {0.0f, 20.0f}});
+        slab.openings = {gridtest::Polygon({{5.0f, 5.0f}, {9.0f, 5.0f}, {9.0f, 8.0f}, {5.0f, 8.0f}}),
+                         gridtest::Polygon({{18.0f, 12.0f}, {24.0f, 12.0f}, {24.0f, 16.0f}, {18.0f, 16.0f}})};
+        slab.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
+        slab.gridX = gridtest::Lines(0.0f, 30.0f, 0.375f);
+        slab.gridY = gridtest::Lines(0.0f, 21.375f, 1.125f);
+        gridtest::InstallGridSlab(slab);
+        GenerateGridBasedMesh();
+        const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
+        const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
+        EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, {}, 1.125, 0.375, slab.gridX, slab.gridY)).unforced, 30.0);
+        EXPECT_LE(gridcheck::cellsLosingPattern(basDelaunay(), clear, type, slab.gridX, slab.gridY), static_cast<std::int32_t>(clear.size()) / 10)
+            << "type " << type << ", " << clear.size() << " clear cells";
+    }
+}
+
 }  // namespace
 }  // namespace orvelo
