@@ -44,8 +44,8 @@ int slabsPerCase() {
 // The share of the cells away from the slab's details that may lose the
 // pattern (the band takes them where it cannot reach its angle beside them,
 // docs/gridmesh.md), per kind of grid: about one and a half times what the
-// suite's slabs lose (5, 11, 47, 21 and 13 %).
-constexpr double kLosingShare[] = {0.08, 0.18, 0.70, 0.32, 0.20};
+// suite's slabs lose (5, 11, 41, 21 and 13 %).
+constexpr double kLosingShare[] = {0.08, 0.18, 0.60, 0.32, 0.20};
 
 TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
     std::mt19937 random(4907);
