@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -1140,7 +1141,7 @@ void keptCornerPoints(const BasDelaunay& m, BandOutline& band) {
         if (previous.count(side.second) != 0) shared.insert(side.second);
         next[side.first] = side.second, previous[side.second] = side.first;
     }
-    const ElementCells elements(m);
+    std::optional<ElementCells> elements;  // (built for the first corner only)
     const auto at = [&m](std::int16_t n) { return std::array<double, 2>{m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]}; };
     for (const auto& [o, y] : next) {
         const auto before = previous.find(o);
@@ -1157,8 +1158,9 @@ void keptCornerPoints(const BasDelaunay& m, BandOutline& band) {
         const double px = ox + bx / length * std::sqrt(a * b), py = oy + by / length * std::sqrt(a * b);
         const double clear = 0.25 * std::min(a, b);
         bool free = InsideSlabPieces(px, py) && band.points.find(px, py, 2.0 * clear) < 0;
+        if (free && !elements) elements.emplace(m);
         for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {clear, 0.0}, {-clear, 0.0}, {0.0, clear}, {0.0, -clear}})
-            free = free && elements.Holder(px + dx, py + dy, 0.0) == 0;
+            free = free && elements->Holder(px + dx, py + dy, 0.0) == 0;
         if (free) band.points.add(static_cast<float>(px), static_cast<float>(py), 0, true);
     }
 }
