@@ -1198,7 +1198,6 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
     for (const auto& [a, b] : netBorder) takeNode(a), takeNode(b);
     const BasGridBased& g = basGridBased();
     const KeptSideZones keptZones(m, band.keptBorder);
-    keptCornerPoints(m, band);
     for (std::int32_t n = 1; n <= m.MeshNodeCount && static_cast<std::size_t>(n) <= run.patternNodes; ++n) {
         const double x = m.MeshNodeX[static_cast<std::size_t>(n)], y = m.MeshNodeY[static_cast<std::size_t>(n)];
         if (used[static_cast<std::size_t>(n)] || !InsideSlabOrOnBorder(x, y)) continue;
@@ -1207,6 +1206,7 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
             continue;
         takeNode(static_cast<std::int16_t>(n));
     }
+    keptCornerPoints(m, band);
     for (const auto& [a, b] : netBorder)
         band.netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
     std::vector<std::pair<std::size_t, std::size_t>> segments;
