@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "grid_fixture.h"
@@ -100,55 +101,39 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
     }
 }
 
-// A grid with a narrow bay on each axis, where the band's releases creep
-// along the bays round after round: after its last ordinary round the band
-// releases only the cells near the triangles still under its angle (wider
-// round by round), not every kept cell of the net.
-TEST(GridNetProperties, ReleasesAfterTheLastRoundStayLocal) {
-    gridtest::GridSlab slab;
-    slab.meshType = 0;
-    slab.outline = gridtest::Polygon({{2.1f, 2.2f}, {18.64f, 2.2f}, {18.64f, 11.54f}, {15.11f, 11.54f}, {15.11f, 12.96f}, {10.15f, 12.96f},
+// Grids on which the band's releases took (nearly) every cell clear of
+// the details: a narrow bay on each axis, along which the releases creep
+// round after round (457 of 458 cells lost when after the eighth round no
+// cell was kept), and cells of 1:3 about two openings and a line, whose
+// long sides faced the next column's grid nodes level with their ends and
+// whose reflex corners left the band a triangle under 30 degrees (773 to
+// 797 of 797 lost). Each net is whole, keeps 30 degrees outside the
+// exceptions, and the pattern in most of those cells.
+TEST(GridNetProperties, CellsClearOfTheDetailsKeepThePatternBesideNarrowBaysAndLongCells) {
+    gridtest::GridSlab bays, longCells;
+    bays.outline = gridtest::Polygon({{2.1f, 2.2f}, {18.64f, 2.2f}, {18.64f, 11.54f}, {15.11f, 11.54f}, {15.11f, 12.96f}, {10.15f, 12.96f},
                                       {10.15f, 11.95f}, {5.73f, 11.95f}, {5.73f, 14.27f}, {2.1f, 14.27f}});
-    const auto lines = [](float from, float step, int count, float narrow) {
-        std::vector<float> v = gridtest::Lines(from, from + step * static_cast<float>(count), step);
-        v.insert(std::upper_bound(v.begin(), v.end(), narrow), narrow);
-        return v;
-    };
-    slab.gridX = lines(2.0022f, 0.55144f, 31, 16.3947f);
-    slab.gridY = lines(1.9571f, 0.55144f, 23, 7.5266f);
-    gridtest::InstallGridSlab(slab);
-    GenerateGridBasedMesh();
-    const gridcheck::SlabBorder border{slab.outline, {}, {}};
-    const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
-    EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
-    EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, {}, 0.55144, 0.055, slab.gridX, slab.gridY)).unforced, 30.0);
-    // (Every kept cell released: 457 of 458 lost.)
-    EXPECT_LT(gridcheck::cellsLosingPattern(basDelaunay(), clear, 0, slab.gridX, slab.gridY), static_cast<std::int32_t>(clear.size()) * 3 / 5);
-}
-
-// Cells of 1:3 on a rectangle with two openings and a line: the kept
-// cells' long sides face the band, the next column's grid nodes level with
-// their ends, and the band turns by 90 degrees between long and short kept
-// sides around the openings. Neither may leave the band a triangle under
-// 30 degrees there (each released the cells, and the releases spread over
-// the slab: 773 to 797 of 797 cells lost).
-TEST(GridNetProperties, CellsOfOneToThreeKeepThePatternBesideTheBand) {
-    for (std::int16_t type = 1; type <= 3; ++type) {
-        gridtest::GridSlab slab;
-        slab.meshType = type;
-        slab.outline = gridtest::Polygon({{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 20.0f}, {0.0f, 20.0f}});
-        slab.openings = {gridtest::Polygon({{5.0f, 5.0f}, {9.0f, 5.0f}, {9.0f, 8.0f}, {5.0f, 8.0f}}),
-                         gridtest::Polygon({{18.0f, 12.0f}, {24.0f, 12.0f}, {24.0f, 16.0f}, {18.0f, 16.0f}})};
-        slab.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
-        slab.gridX = gridtest::Lines(0.0f, 30.0f, 0.375f);
-        slab.gridY = gridtest::Lines(0.0f, 21.375f, 1.125f);
+    for (auto [lines, from, count, narrow] : {std::tuple{&bays.gridX, 2.0022f, 31, 16.3947f}, {&bays.gridY, 1.9571f, 23, 7.5266f}}) {
+        *lines = gridtest::Lines(from, from + 0.55144f * static_cast<float>(count), 0.55144f);
+        lines->insert(std::upper_bound(lines->begin(), lines->end(), narrow), narrow);
+    }
+    longCells.outline = gridtest::Polygon({{0.0f, 0.0f}, {30.0f, 0.0f}, {30.0f, 20.0f}, {0.0f, 20.0f}});
+    longCells.openings = {gridtest::Polygon({{5.0f, 5.0f}, {9.0f, 5.0f}, {9.0f, 8.0f}, {5.0f, 8.0f}}),
+                          gridtest::Polygon({{18.0f, 12.0f}, {24.0f, 12.0f}, {24.0f, 16.0f}, {18.0f, 16.0f}})};
+    longCells.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
+    longCells.gridX = gridtest::Lines(0.0f, 30.0f, 0.375f);
+    longCells.gridY = gridtest::Lines(0.0f, 21.375f, 1.125f);
+    // (slab, type, largest and smallest step, the share of the cells that may lose the pattern)
+    for (auto [slab, type, most, least, losing] : {std::tuple{bays, 0, 0.55144, 0.055, 0.6}, {longCells, 1, 1.125, 0.375, 0.1},
+                                                   {longCells, 2, 1.125, 0.375, 0.1}, {longCells, 3, 1.125, 0.375, 0.1}}) {
+        slab.meshType = static_cast<std::int16_t>(type);
         gridtest::InstallGridSlab(slab);
         GenerateGridBasedMesh();
         const gridcheck::SlabBorder border{slab.outline, slab.openings, slab.lines};
-        const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
         EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
-        EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, {}, 1.125, 0.375, slab.gridX, slab.gridY)).unforced, 30.0);
-        EXPECT_LE(gridcheck::cellsLosingPattern(basDelaunay(), clear, type, slab.gridX, slab.gridY), static_cast<std::int32_t>(clear.size()) / 10)
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, {}, most, least, slab.gridX, slab.gridY)).unforced, 30.0);
+        const auto clear = gridcheck::clearCells(border, slab.points, slab.gridX, slab.gridY);
+        EXPECT_LE(gridcheck::cellsLosingPattern(basDelaunay(), clear, slab.meshType, slab.gridX, slab.gridY), losing * static_cast<double>(clear.size()))
             << "type " << type << ", " << clear.size() << " clear cells";
     }
 }
