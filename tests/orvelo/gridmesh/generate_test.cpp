@@ -579,6 +579,33 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
+// A slit of about a degree in a star slab (its wedge at (51.9, 52.06)):
+// where it is narrower than the tolerance, a node on one wall hung on the
+// other's side, and the net joined the walls over the slit. Every type
+// meshes it, as the triangulated net does.
+TEST(GridBasedMeshProperties, ANarrowSlitIsMeshedByEveryType) {
+    GridSlab slab;
+    slab.outline = Polygon({{52.8643723f, 51.8620186f}, {51.5707321f, 52.679451f}, {51.9054489f, 52.056015f}, {51.0269814f, 53.619297f},
+                            {51.792141f, 53.0295601f}, {49.4062958f, 55.7421646f}, {47.9673691f, 54.6422043f}, {46.9171295f, 53.1908417f},
+                            {46.7489471f, 49.5418243f}, {47.3487396f, 48.5099182f}, {48.4767189f, 45.6224899f}, {49.1713371f, 44.2208519f},
+                            {49.1565895f, 43.8849449f}, {50.3665504f, 46.6277084f}, {51.6200485f, 48.0832596f}, {52.3210068f, 48.5559692f}});
+    slab.points = {{47.5319748f, 50.8750534f}};
+    slab.lines = {{{50.2556992f, 52.9732132f}, {48.8150444f, 48.0875092f}}};
+    const float step = 0.988101661f;
+    slab.gridX = Lines(46.4173927f, 46.4173927f + 7.5f * step, step);
+    slab.gridY = Lines(43.1583633f, 43.1583633f + 13.5f * step, step);
+    const gridcheck::SlabBorder border{slab.outline, {}, slab.lines};
+    for (slab.meshType = 0; slab.meshType <= 4; ++slab.meshType) {
+        gridtest::InstallGridSlab(slab);
+        const auto [number, text] = refusal();
+        EXPECT_EQ(number, 0) << "type " << slab.meshType << ": " << text;
+        if (number != 0) continue;
+        EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+        EXPECT_LE(gridcheck::slabCover(basDelaunay(), border, CoincidenceTolerance()).bareFraction, 1e-3);
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, slab.points, step, step)).unforced, 30.0);
+    }
+}
+
 // The grid-based generation and its refinement take their scale values
 // from the slab: the same slab and field give the same net whatever unit
 // factor an earlier run left.
