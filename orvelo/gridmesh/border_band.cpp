@@ -323,6 +323,10 @@ struct ScratchResult {
     std::vector<BandPoint> nodes;                        // scratch nodes 1.., index 0 unused
     std::vector<std::size_t> dividedRows;                // rows (1..) that the band's nodes divided
     std::vector<bool> onRows;                            // scratch nodes at an end of a row or a line's row
+    // The band's own nodes that moved off a kept side with a triangle still
+    // under the band's angle, with the kept sides (rows) of the triangles
+    // around them (improveBandNodes).
+    std::unordered_map<std::int16_t, std::vector<std::array<std::int16_t, 2>>> movedOffKept;
     bool stopped = false;
     bool tooLarge = false;  // the scratch mesher's own net passed its limits
 };
@@ -492,8 +496,12 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
 // neighbours, or by a share of its shortest side (kMoveShares) in one of
 // kMoveDirections directions (kSmoothingPasses passes). The refinement cannot divide the kept cells'
 // sides, so beside them it leaves triangles a little under its angle that
-// such a move mends.
-void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
+// such a move mends. A node of a triangle on a kept side (a row in
+// `fixedRows`) that the moves leave with a triangle under the band's angle
+// is noted with those sides (movedOffKept): the moves carried its thin
+// triangle off the kept side, where the release of the cell
+// (releaseCellsBesideThinTriangles) would no longer find it.
+void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unordered_set<std::uint64_t>& fixedRows) {
     std::vector<std::vector<std::size_t>> around(band.nodes.size());
     for (std::size_t t = 0; t < band.triangles.size(); ++t)
         for (const std::int16_t n : band.triangles[t]) around[static_cast<std::size_t>(n)].push_back(t);
@@ -526,6 +534,7 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
         shapeOf[t] = shape, turnsRight[t] = twice * turn[t] > 0.0;
     };
     for (std::size_t t = 0; t < band.triangles.size(); ++t) weigh(t);
+    const std::vector<BandPoint> started = band.nodes;  // (where the refinement put them)
     for (int pass = 0; pass < kSmoothingPasses; ++pass) {
         bool moved = false;
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
@@ -563,6 +572,16 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
             for (const std::size_t t : around[node]) weigh(t);
         }
         if (!moved) break;
+    }
+    for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
+        double worst = 1.0;
+        if (band.nodes[node].x == started[node].x && band.nodes[node].y == started[node].y) continue;
+        if (!starQuality(node, worst) || !(worst < kBandShape)) continue;
+        for (const std::size_t t : around[node])
+            for (int k = 0; k < 3; ++k) {
+                const std::int16_t a = band.triangles[t][static_cast<std::size_t>(k)], b = band.triangles[t][static_cast<std::size_t>((k + 1) % 3)];
+                if (fixedRows.count(SideKey(a, b)) != 0) band.movedOffKept[static_cast<std::int16_t>(node)].push_back({a, b});
+            }
     }
 }
 
@@ -983,6 +1002,9 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
         const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / twice / 2.0;
         const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / twice / 2.0;
+        for (const std::int16_t n : t)  // (the kept sides beside which it stood before the moves)
+            if (const auto moved = scratch.movedOffKept.find(n); moved != scratch.movedOffKept.end())
+                for (const auto& [p, q] : moved->second) thinSides.insert(NetSides::Key(at(p).node, at(q).node));
         const double reach = kReleaseReach * radius;
         keptCells.Visit(ux - reach, uy - reach, ux + reach, uy + reach, [&](std::int32_t k) {
             const auto& side = kept[static_cast<std::size_t>(k)];
@@ -1283,7 +1305,7 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
             continue;
         }
         removeBandNodes(scratch, band.points.list.size() + 5);
-        improveBandNodes(scratch, band.points.list.size() + 5);
+        improveBandNodes(scratch, band.points.list.size() + 5, band.fixedRows);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
         if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor, run.drop)) {

@@ -606,6 +606,28 @@ TEST(GridBasedMeshProperties, ANarrowSlitIsMeshedByEveryType) {
     }
 }
 
+// A ring of twelve arcs bulging inwards, type 4, on a grid through its
+// corners: a node of the band beside a kept cell's side, moved to mend its
+// triangle there, left one of 29.95 degrees off the side, and the cell was
+// not released.
+TEST(GridBasedMeshProperties, ANodeMovedOffAKeptSideStillReleasesTheCell) {
+    GridSlab slab;
+    std::vector<float> xs, ys;
+    for (const OutlinePiece& p : gridcheck::arcCircle(10.0f, 10.0f, 7.8985343f, 12))
+        slab.outline.push_back(gridcheck::bulgingArc({p.X1, p.Y1}, {p.X2, p.Y2}, 0.313952267f, false)), xs.push_back(p.X1), ys.push_back(p.Y1);
+    slab.openings = {Polygon({{14.7016325f, 9.5020895f}, {14.7548037f, 9.5020895f}, {14.7548037f, 9.93989468f}, {14.7016325f, 9.93989468f}})};
+    slab.lines = {{{9.03293228f, 7.02600288f}, {15.8814983f, 11.4001484f}}};
+    const float step = 0.52656889f;  // (about a thirtieth of the slab)
+    std::mt19937 unused;
+    slab.gridX = gridcheck::kindLines({unused}, gridcheck::GridKind::AlongOutline, 1.75533772f, 18.605545f - step, step, 1.0f, xs);
+    slab.gridY = gridcheck::kindLines({unused}, gridcheck::GridKind::AlongOutline, 2.02039623f, 18.8706017f - step, step, 1.0f, ys);
+    slab.meshType = 4;
+    gridtest::InstallGridSlab(slab);
+    GenerateGridBasedMesh();
+    const gridcheck::Judgement judged = gridcheck::judge({slab.outline, slab.openings, slab.lines}, {}, 1.5 * step, 0.5 * step, slab.gridX, slab.gridY);
+    EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0);
+}
+
 // The grid-based generation and its refinement take their scale values
 // from the slab: the same slab and field give the same net whatever unit
 // factor an earlier run left.
