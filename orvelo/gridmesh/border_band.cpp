@@ -90,6 +90,11 @@ constexpr int kBandRounds = 8;
 // divided side, with rings doubling from round to round), so no round ends
 // with such a triangle.
 constexpr int kReleaseRounds = 8;
+// A segment of the border that both walls of a slit share (the slit
+// narrower than the tolerance there) is kept as a row, with slab on both
+// sides, when longer than this many tolerances (nodes a tolerance or two
+// apart, both within the tolerance of both walls, are left as they are).
+constexpr double kClosedSlitLeast = 4.0;
 // A quadrilateral whose longest side is more than this many times its
 // shortest joins the band.
 constexpr double kThinQuadrilateralSides = 10.0;
@@ -1175,15 +1180,21 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
     borderSegments(band.points, netPoints, run.limits.arcStep, segments);
     band.lines = lineRows(band.points, run.limits.tol, band.holders);
     // The rows: a segment met twice (a side of the net on the border)
-    // bounds no bare part.
-    std::map<std::pair<std::size_t, std::size_t>, int> rowCount;
-    const auto toggle = [&rowCount](std::size_t a, std::size_t b) {
-        if (a != b) ++rowCount[{std::min(a, b), std::max(a, b)}];
+    // bounds no bare part. One that two pieces of the border share (a slit
+    // narrower than the tolerance, closed between two points on both its
+    // walls) has slab on both sides: it is kept as a line's row, so that no
+    // triangle crosses it.
+    std::map<std::pair<std::size_t, std::size_t>, std::array<int, 2>> rowCount;  // as sides of the net, as border segments
+    const auto toggle = [&rowCount](std::size_t a, std::size_t b, std::size_t of) {
+        if (a != b) ++rowCount[{std::min(a, b), std::max(a, b)}][of];
     };
-    for (const auto& [a, b] : dividedAtPoints(band.points.list, band.netSides, run.limits.tol, band.onNetSides, &band.sidesWithPoints)) toggle(a, b);
-    for (const auto& [a, b] : segments) toggle(a, b);
-    for (const auto& [side, count] : rowCount) {
-        if (count % 2 == 0) continue;
+    for (const auto& [a, b] : dividedAtPoints(band.points.list, band.netSides, run.limits.tol, band.onNetSides, &band.sidesWithPoints)) toggle(a, b, 0);
+    for (const auto& [a, b] : segments) toggle(a, b, 1);
+    for (const auto& [side, counts] : rowCount) {
+        const BandPoint &p = band.points.list[side.first], &q = band.points.list[side.second];
+        if (counts[0] == 0 && counts[1] == 2 && std::hypot(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y) > kClosedSlitLeast * run.limits.tol)
+            band.lines.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
+        if ((counts[0] + counts[1]) % 2 == 0) continue;
         band.rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
         const std::int16_t a = band.points.list[side.first].node, b = band.points.list[side.second].node;
         if (!run.sidesFree && a != 0 && b != 0 && band.keptBorder.count(NetSides::Key(a, b)) != 0) band.fixedRows.insert(SideKey(band.rows.back()[0], band.rows.back()[1]));
