@@ -73,6 +73,13 @@ constexpr double kBareShare = 1e-3;
 constexpr double kMoveShares[] = {0.1, 0.25, 0.5};
 constexpr int kMoveDirections = 8;
 constexpr double kMoveGain = 1e-5;
+// Where a node still holds a triangle under the band's angle after
+// kSmoothingPasses passes (a neighbour's move may have pushed one under
+// it), kFinePasses more passes try it by these shares in
+// kFineMoveDirections directions.
+constexpr double kFineMoveShares[] = {0.05, 0.1, 0.15, 0.2, 0.3, 0.4, 0.5};
+constexpr int kFineMoveDirections = 24;
+constexpr int kFinePasses = 4;
 // The smallest angle the band is meshed to (degrees).
 constexpr float kBandAngle = 30.0f;
 // The refinement aims a little above it, so that rounding leaves no
@@ -499,7 +506,9 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
 // triangle under the band's angle, where a move raises the smallest angle
 // of the triangles around the node and turns none over: to the mean of its
 // neighbours, or by a share of its shortest side (kMoveShares) in one of
-// kMoveDirections directions (kSmoothingPasses passes). The refinement cannot divide the kept cells'
+// kMoveDirections directions (kSmoothingPasses passes; then kFinePasses
+// on a finer pattern of moves for the nodes still beside such a triangle,
+// which a neighbour's move may have made). The refinement cannot divide the kept cells'
 // sides, so beside them it leaves triangles a little under its angle that
 // such a move mends. A node of a triangle on a kept side (a row in
 // `fixedRows`) that the moves leave with a triangle under the band's angle
@@ -540,7 +549,10 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
     };
     for (std::size_t t = 0; t < band.triangles.size(); ++t) weigh(t);
     const std::vector<BandPoint> started = band.nodes;  // (where the refinement put them)
-    for (int pass = 0; pass < kSmoothingPasses; ++pass) {
+    // One pass over the nodes, each tried at the mean of its neighbours
+    // and by the shares of its shortest side in the directions; whether
+    // any moved.
+    const auto movePass = [&](std::span<const double> shares, int directions) {
         bool moved = false;
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
             if (band.onRows[node] || around[node].empty()) continue;
@@ -560,10 +572,10 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
                     shortest = std::min(shortest, std::hypot(static_cast<double>(q.x) - start.x, static_cast<double>(q.y) - start.y));
                 }
             std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
-            for (const double share : kMoveShares)
-                for (int k = 0; k < kMoveDirections; ++k)
-                    tries.emplace_back(start.x + share * shortest * std::cos(2.0 * M_PI * k / kMoveDirections),
-                                       start.y + share * shortest * std::sin(2.0 * M_PI * k / kMoveDirections));
+            for (const double share : shares)
+                for (int k = 0; k < directions; ++k)
+                    tries.emplace_back(start.x + share * shortest * std::cos(2.0 * M_PI * k / directions),
+                                       start.y + share * shortest * std::sin(2.0 * M_PI * k / directions));
             BandPoint best = start;
             double bestQuality = before;
             for (const auto& [x, y] : tries) {
@@ -576,8 +588,11 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
             moved = true;
             for (const std::size_t t : around[node]) weigh(t);
         }
-        if (!moved) break;
-    }
+        return moved;
+    };
+    for (int pass = 0; pass < kSmoothingPasses && movePass(kMoveShares, kMoveDirections); ++pass) continue;
+    // (Nodes still beside a triangle under the angle: a finer search.)
+    for (int pass = 0; pass < kFinePasses && movePass(kFineMoveShares, kFineMoveDirections); ++pass) continue;
     for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
         double worst = 1.0;
         if (band.nodes[node].x == started[node].x && band.nodes[node].y == started[node].y) continue;
