@@ -622,26 +622,51 @@ TEST(GridBasedMeshProperties, NarrowSlitsAreMeshedByEveryType) {
     }
 }
 
-// A ring of twelve arcs bulging inwards, type 4, on a grid through its
-// corners: a node of the band beside a kept cell's side, moved to mend its
-// triangle there, left one of 29.95 degrees off the side, and the cell was
-// not released.
-TEST(GridBasedMeshProperties, ANodeMovedOffAKeptSideStillReleasesTheCell) {
-    GridSlab slab;
-    std::vector<float> xs, ys;
-    for (const OutlinePiece& p : gridcheck::arcCircle(10.0f, 10.0f, 7.8985343f, 12))
-        slab.outline.push_back(gridcheck::bulgingArc({p.X1, p.Y1}, {p.X2, p.Y2}, 0.313952267f, false)), xs.push_back(p.X1), ys.push_back(p.Y1);
-    slab.openings = {Polygon({{14.7016325f, 9.5020895f}, {14.7548037f, 9.5020895f}, {14.7548037f, 9.93989468f}, {14.7016325f, 9.93989468f}})};
-    slab.lines = {{{9.03293228f, 7.02600288f}, {15.8814983f, 11.4001484f}}};
-    const float step = 0.52656889f;  // (about a thirtieth of the slab)
-    std::mt19937 unused;
-    slab.gridX = gridcheck::kindLines({unused}, gridcheck::GridKind::AlongOutline, 1.75533772f, 18.605545f - step, step, 1.0f, xs);
-    slab.gridY = gridcheck::kindLines({unused}, gridcheck::GridKind::AlongOutline, 2.02039623f, 18.8706017f - step, step, 1.0f, ys);
-    slab.meshType = 4;
-    gridtest::InstallGridSlab(slab);
-    GenerateGridBasedMesh();
-    const gridcheck::Judgement judged = gridcheck::judge({slab.outline, slab.openings, slab.lines}, {}, 1.5 * step, 0.5 * step, slab.gridX, slab.gridY);
-    EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0);
+// The moves of the band's own nodes where they leave a triangle under 30
+// degrees: beside the rounded notch of a slab (type 1, square grid) a node
+// moved off a kept cell's side left one of 29.93 degrees that no release
+// reached; in a slab on random bays (type 2) a node's move pushed its
+// neighbour's triangle to 29.81 degrees, which no move mended.
+TEST(GridBasedMeshProperties, BandNodesMovedBesideKeptCellsLeaveNoThinTriangle) {
+    const auto arc = [](float x1, float y1, float x2, float y2, float xc, float yc) { return arcPiece(x1, y1, x2, y2, xc, yc, true); };
+    GridSlab notch;
+    for (const OutlinePiece& a : {arc(2.02138281f, 3.12414813f, 2.81577182f, 2.32975912f, 2.81577182f, 3.12414813f),
+                                  arc(13.0678768f, 2.32975912f, 14.0503397f, 3.31222224f, 13.0678768f, 3.31222224f),
+                                  arc(14.0503397f, 4.15860176f, 12.7980089f, 5.41093254f, 12.7980089f, 4.15860176f),
+                                  arcPiece(11.5110493f, 5.41093254f, 9.88938236f, 7.03259945f, 11.5110493f, 7.03259945f, false),
+                                  arc(9.88938236f, 9.23087883f, 8.49963093f, 10.6206303f, 8.49963093f, 9.23087883f),
+                                  arc(6.71553183f, 10.6206303f, 5.49591255f, 9.40101051f, 6.71553183f, 9.40101051f),
+                                  arcPiece(5.49591255f, 8.58535385f, 4.52450943f, 7.61395025f, 4.52450943f, 8.58535385f, false),
+                                  arc(2.78923249f, 7.61395025f, 2.02138281f, 6.84610081f, 2.78923249f, 6.84610081f)}) {
+        if (!notch.outline.empty()) notch.outline.push_back(straightPiece(notch.outline.back().X2, notch.outline.back().Y2, a.X1, a.Y1));
+        notch.outline.push_back(a);
+    }
+    notch.outline.push_back(straightPiece(notch.outline.back().X2, notch.outline.back().Y2, notch.outline[0].X1, notch.outline[0].Y1));
+    notch.lines = {{{6.17318821f, 6.93283367f}, {2.02138281f, 4.25745821f}}, {{9.1506815f, 3.06985855f}, {10.9331512f, 4.78032303f}}};
+    notch.points = {{4.31864309f, 6.92375946f}, {2.86274576f, 6.19352818f}};
+    std::mt19937 unused;  // (square cells, each line a step from the one before)
+    notch.gridX = gridcheck::kindLines({unused}, gridcheck::GridKind::Square, 1.32771254f, 15.0f, 1.00241303f, 1.0f, {});
+    notch.gridY = gridcheck::kindLines({unused}, gridcheck::GridKind::Square, 1.54358602f, 12.0f, 1.00241303f, 1.0f, {});
+    notch.meshType = 1;
+    GridSlab bays;
+    bays.outline = Polygon({{2.66022229f, 2.12205195f}, {6.57085752f, 2.12205195f}, {6.57085752f, 13.8644476f}, {2.66022229f, 13.8644476f}});
+    bays.openings = {{arc(4.30202866f, 3.75975347f, 4.24017906f, 3.75975347f, 4.27110386f, 3.75975347f), arc(4.24017906f, 3.75975347f, 4.30202866f, 3.75975347f, 4.27110386f, 3.75975347f)},
+                     Polygon({{4.58262062f, 4.67503357f}, {4.89186001f, 4.80490446f}, {4.77743101f, 5.05904579f}})};
+    bays.lines = {{{2.8394773f, 5.42005539f}, {4.46627998f, 9.5394783f}}, {{6.4696126f, 9.5065794f}, {6.08382893f, 3.49738693f}}};
+    bays.gridX = {2.62057781f, 2.97489047f, 3.21805334f, 3.77936888f, 3.99487257f, 4.50459909f, 4.66615725f, 4.89909124f, 5.30647898f, 5.67649508f, 6.13288879f, 6.75274372f, 7.14634085f};
+    bays.gridY = {1.89870882f, 2.33132243f, 2.94850683f, 3.37992382f, 3.72332883f, 4.13525295f, 4.4411664f, 5.06295013f, 5.25584412f, 5.46166611f, 6.05135298f, 6.25052595f,
+                  6.69178963f, 7.20371962f, 7.63049746f, 8.04130077f, 8.3943758f, 8.76622009f, 8.94916248f, 9.33637905f, 9.63315582f, 9.93386555f, 10.288434f, 10.7043953f,
+                  11.0576086f, 11.3520031f, 11.7211094f, 12.033288f, 12.2837276f, 12.6832008f, 13.099268f, 13.639328f, 13.8735952f, 14.3464985f};
+    bays.meshType = 2;
+    for (const GridSlab* slab : {&notch, &bays}) {
+        std::vector<double> steps;  // (the largest and smallest bay judge the net, as in the property test)
+        for (const auto* lines : {&slab->gridX, &slab->gridY}) for (std::size_t k = 1; k < lines->size(); ++k) steps.push_back((*lines)[k] - (*lines)[k - 1]);
+        gridtest::InstallGridSlab(*slab);
+        GenerateGridBasedMesh();
+        const auto judged = gridcheck::judge({slab->outline, slab->openings, slab->lines}, slab->points, *std::max_element(steps.begin(), steps.end()),
+                                             *std::min_element(steps.begin(), steps.end()), slab->gridX, slab->gridY);
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0) << "type " << slab->meshType;
+    }
 }
 
 // The grid-based generation and its refinement take their scale values
