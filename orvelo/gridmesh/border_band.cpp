@@ -507,15 +507,15 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
 // of the triangles around the node and turns none over: to the mean of its
 // neighbours, or by a share of its shortest side (kMoveShares) in one of
 // kMoveDirections directions (kSmoothingPasses passes; then kFinePasses
-// on a finer pattern of moves for the nodes still beside such a triangle,
-// which a neighbour's move may have made). The refinement cannot divide the kept cells'
+// on a finer pattern of moves for the nodes still beside such a triangle
+// larger than the floor, which a neighbour's move may have made). The refinement cannot divide the kept cells'
 // sides, so beside them it leaves triangles a little under its angle that
 // such a move mends. A node of a triangle on a kept side (a row in
 // `fixedRows`) that the moves leave with a triangle under the band's angle
 // is noted with those sides (movedOffKept): the moves carried its thin
 // triangle off the kept side, where the release of the cell
 // (releaseCellsBesideThinTriangles) would no longer find it.
-void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unordered_set<std::uint64_t>& fixedRows) {
+void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unordered_set<std::uint64_t>& fixedRows, float floor) {
     std::vector<std::vector<std::size_t>> around(band.nodes.size());
     for (std::size_t t = 0; t < band.triangles.size(); ++t)
         for (const std::int16_t n : band.triangles[t]) around[static_cast<std::size_t>(n)].push_back(t);
@@ -552,14 +552,27 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
     // One pass over the nodes, each tried at the mean of its neighbours
     // and by the shares of its shortest side in the directions; whether
     // any moved.
-    const auto movePass = [&](std::span<const double> shares, int directions) {
+    // Whether a triangle under the band's angle around the node is larger
+    // than the floor (a smaller one the refinement left as its detail made it).
+    const auto thinAboveFloor = [&](std::size_t node) {
+        return std::any_of(around[node].begin(), around[node].end(), [&](std::size_t t) {
+            const auto& c = band.triangles[t];
+            const BandPoint &a = band.nodes[static_cast<std::size_t>(c[0])], &b = band.nodes[static_cast<std::size_t>(c[1])],
+                            &d = band.nodes[static_cast<std::size_t>(c[2])];
+            const double sides = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y) *
+                                 std::hypot(static_cast<double>(d.x) - b.x, static_cast<double>(d.y) - b.y) *
+                                 std::hypot(static_cast<double>(a.x) - d.x, static_cast<double>(a.y) - d.y);
+            return shapeOf[t] < kBandShape && sides > 2.0 * floor * std::fabs(triangleShape(a, b, d).second);
+        });
+    };
+    const auto movePass = [&](std::span<const double> shares, int directions, bool aboveFloor) {
         bool moved = false;
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
             if (band.onRows[node] || around[node].empty()) continue;
             double before = 1.0;
             bool right = true;
             for (const std::size_t t : around[node]) right = right && turnsRight[t], before = std::min(before, shapeOf[t]);
-            if (!right || !(before < kBandShape)) continue;
+            if (!right || !(before < kBandShape) || (aboveFloor && !thinAboveFloor(node))) continue;
             BandPoint& p = band.nodes[node];
             const BandPoint start = p;
             double sumX = 0.0, sumY = 0.0, shortest = INFINITY;
@@ -590,9 +603,9 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
         }
         return moved;
     };
-    for (int pass = 0; pass < kSmoothingPasses && movePass(kMoveShares, kMoveDirections); ++pass) continue;
+    for (int pass = 0; pass < kSmoothingPasses && movePass(kMoveShares, kMoveDirections, false); ++pass) continue;
     // (Nodes still beside a triangle under the angle: a finer search.)
-    for (int pass = 0; pass < kFinePasses && movePass(kFineMoveShares, kFineMoveDirections); ++pass) continue;
+    for (int pass = 0; pass < kFinePasses && movePass(kFineMoveShares, kFineMoveDirections, true); ++pass) continue;
     for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
         double worst = 1.0;
         if (band.nodes[node].x == started[node].x && band.nodes[node].y == started[node].y) continue;
@@ -1331,7 +1344,7 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
             continue;
         }
         removeBandNodes(scratch, band.points.list.size() + 5);
-        improveBandNodes(scratch, band.points.list.size() + 5, band.fixedRows);
+        improveBandNodes(scratch, band.points.list.size() + 5, band.fixedRows, run.limits.floor);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
         if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor, run.drop)) {
