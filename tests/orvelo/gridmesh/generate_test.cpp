@@ -579,54 +579,43 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
-// Slits of about a degree: in a star slab (at (51.9, 52.06)) a node on one
-// wall, where the slit is narrower than the tolerance, hung on the other's
-// side, and the net joined the walls over the slit; in a convex slab (at
-// (6.36, 8.53), 0.8 degrees) a grid node on both walls closed the slit up
-// to its end, and the band's triangles crossed it there. Every type meshes
-// them, as the triangulated net does.
+// Slits of about a degree. In the star slab a node on one wall, where the
+// slit is narrower than the tolerance, hung on the other's side and the net
+// joined the walls over the slit; in the convex one (0.8 degrees) a grid
+// node on both walls closed the slit, and band triangles crossed it.
 TEST(GridBasedMeshProperties, NarrowSlitsAreMeshedByEveryType) {
-    struct Case {
-        Corners outline;
-        std::vector<halvex::SinglePoint> points;
-        std::vector<std::pair<halvex::SinglePoint, halvex::SinglePoint>> lines;
-        float x0, y0, step, spanX, spanY;
-    };
-    const Case cases[] = {
-        {{{52.8643723f, 51.8620186f}, {51.5707321f, 52.679451f}, {51.9054489f, 52.056015f}, {51.0269814f, 53.619297f}, {51.792141f, 53.0295601f},
-          {49.4062958f, 55.7421646f}, {47.9673691f, 54.6422043f}, {46.9171295f, 53.1908417f}, {46.7489471f, 49.5418243f}, {47.3487396f, 48.5099182f},
-          {48.4767189f, 45.6224899f}, {49.1713371f, 44.2208519f}, {49.1565895f, 43.8849449f}, {50.3665504f, 46.6277084f}, {51.6200485f, 48.0832596f},
-          {52.3210068f, 48.5559692f}},
-         {{47.5319748f, 50.8750534f}}, {{{50.2556992f, 52.9732132f}, {48.8150444f, 48.0875092f}}}, 46.4173927f, 43.1583633f, 0.988101661f, 7.0f, 13.0f},
-        {{{16.9559364f, 13.6159115f}, {12.8207235f, 17.0024567f}, {7.9662981f, 17.2410355f}, {2.67063189f, 12.8861628f}, {2.32886887f, 8.0583477f},
-          {4.31718349f, 6.22557354f}, {6.36206341f, 8.52611637f}, {4.3497529f, 6.1970315f}, {8.11995125f, 2.72212362f}, {14.6307774f, 3.91413879f},
-          {16.5428276f, 5.75325298f}},
-         {}, {}, 0.285408467f, 0.192353144f, 0.474749506f, 44.0f, 44.0f}};
-    for (const Case& c : cases) {
-        GridSlab slab;
-        slab.outline = Polygon(c.outline);
-        slab.points = c.points;
-        slab.lines = c.lines;
-        slab.gridX = Lines(c.x0, c.x0 + c.step * c.spanX, c.step);
-        slab.gridY = Lines(c.y0, c.y0 + c.step * c.spanY, c.step);
-        const gridcheck::SlabBorder border{slab.outline, {}, slab.lines};
-        for (slab.meshType = 0; slab.meshType <= 4; ++slab.meshType) {
-            gridtest::InstallGridSlab(slab);
+    GridSlab star, convex;
+    star.outline = Polygon({{52.8643723f, 51.8620186f}, {51.5707321f, 52.679451f}, {51.9054489f, 52.056015f}, {51.0269814f, 53.619297f}, {51.792141f, 53.0295601f},
+                            {49.4062958f, 55.7421646f}, {47.9673691f, 54.6422043f}, {46.9171295f, 53.1908417f}, {46.7489471f, 49.5418243f}, {47.3487396f, 48.5099182f},
+                            {48.4767189f, 45.6224899f}, {49.1713371f, 44.2208519f}, {49.1565895f, 43.8849449f}, {50.3665504f, 46.6277084f}, {51.6200485f, 48.0832596f},
+                            {52.3210068f, 48.5559692f}});
+    star.points = {{47.5319748f, 50.8750534f}};
+    star.lines = {{{50.2556992f, 52.9732132f}, {48.8150444f, 48.0875092f}}};
+    star.gridX = Lines(46.4173927f, 46.4173927f + 7.0f * 0.988101661f, 0.988101661f);
+    star.gridY = Lines(43.1583633f, 43.1583633f + 13.0f * 0.988101661f, 0.988101661f);
+    convex.outline = Polygon({{16.9559364f, 13.6159115f}, {12.8207235f, 17.0024567f}, {7.9662981f, 17.2410355f}, {2.67063189f, 12.8861628f}, {2.32886887f, 8.0583477f},
+                              {4.31718349f, 6.22557354f}, {6.36206341f, 8.52611637f}, {4.3497529f, 6.1970315f}, {8.11995125f, 2.72212362f}, {14.6307774f, 3.91413879f},
+                              {16.5428276f, 5.75325298f}});
+    convex.gridX = Lines(0.285408467f, 0.285408467f + 44.0f * 0.474749506f, 0.474749506f);
+    convex.gridY = Lines(0.192353144f, 0.192353144f + 44.0f * 0.474749506f, 0.474749506f);
+    for (GridSlab* slab : {&star, &convex}) {
+        const gridcheck::SlabBorder border{slab->outline, {}, slab->lines};
+        const double step = slab->gridX[1] - slab->gridX[0];
+        for (slab->meshType = 0; slab->meshType <= 4; ++slab->meshType) {
+            gridtest::InstallGridSlab(*slab);
             const auto [number, text] = refusal();
-            EXPECT_EQ(number, 0) << "type " << slab.meshType << ": " << text;
+            EXPECT_EQ(number, 0) << "type " << slab->meshType << ": " << text;
             if (number != 0) continue;
             EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
             EXPECT_LE(gridcheck::slabCover(basDelaunay(), border, CoincidenceTolerance()).bareFraction, 1e-3);
-            EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, slab.points, c.step, c.step)).unforced, 30.0);
+            EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, slab->points, step, step)).unforced, 30.0);
         }
     }
 }
 
-// The moves of the band's own nodes where they leave a triangle under 30
-// degrees: beside the rounded notch of a slab (type 1, square grid) a node
-// moved off a kept cell's side left one of 29.93 degrees that no release
-// reached; in a slab on random bays (type 2) a node's move pushed its
-// neighbour's triangle to 29.81 degrees, which no move mended.
+// The band's node moves: by a rounded notch (type 1) a node moved off a kept
+// cell's side left 29.93 degrees that no release reached; on random bays
+// (type 2) a move pushed a neighbour's triangle to 29.81, which none mended.
 TEST(GridBasedMeshProperties, BandNodesMovedBesideKeptCellsLeaveNoThinTriangle) {
     const auto arc = [](float x1, float y1, float x2, float y2, float xc, float yc) { return arcPiece(x1, y1, x2, y2, xc, yc, true); };
     GridSlab notch;
