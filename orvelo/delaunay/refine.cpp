@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "orvelo/delaunay/angles.h"
@@ -327,6 +329,81 @@ private:
     mutable std::vector<Known> known_;
 };
 
+// The border rows (outline and opening sides) while a refinement runs. In
+// the constant-size refinement they are also found by place (square cells
+// of about their mean length): a border side is not divided where its
+// midpoint would lie within the coincidence tolerance of another border
+// side. At a slit narrower than the tolerance there (two pieces meeting at
+// a degree or two), that node would hang on the wall across, and the
+// grid-based net made of it would join the two walls over the slit.
+class BorderRows {
+public:
+    BorderRows(const BasDelaunay& m, bool byPlace, double tol) : m_(m), byPlace_(byPlace), tol_(tol) {
+        double total = 0.0;
+        for (std::size_t h = 1; h <= static_cast<std::size_t>(m.BoundaryEdgeCount) && h < m.BoundaryEdges.size(); ++h) {
+            keys_.insert(sideKey(m.BoundaryEdges[h][0], m.BoundaryEdges[h][1]));
+            total += length(m.BoundaryEdges[h][0], m.BoundaryEdges[h][1]);
+        }
+        if (!byPlace_ || keys_.empty()) return;
+        cell_ = std::max(total / static_cast<double>(keys_.size()), 4.0 * tol_);
+        for (const std::uint64_t key : keys_) place(key, true);
+    }
+    bool holds(std::int16_t p, std::int16_t q) const { return keys_.count(sideKey(p, q)) != 0; }
+    // Whether (x, y) lies within the tolerance of a border side other than
+    // (p, q), inside its span (found by place only).
+    bool nearOther(double x, double y, std::int16_t p, std::int16_t q) const {
+        if (!byPlace_) return false;
+        const auto found = cells_.find(cellKey(std::floor(x / cell_), std::floor(y / cell_)));
+        if (found == cells_.end()) return false;
+        for (const std::uint64_t key : found->second) {
+            if (key == sideKey(p, q)) continue;
+            const auto [ax, ay] = at(static_cast<std::int16_t>(key >> 32));
+            const auto [bx, by] = at(static_cast<std::int16_t>(key & 0xffffffffu));
+            const double dx = bx - ax, dy = by - ay, squared = dx * dx + dy * dy;
+            const double along = squared > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / squared : -1.0;
+            if (along > 0.0 && along < 1.0 && std::fabs((x - ax) * dy - (y - ay) * dx) <= tol_ * std::sqrt(squared)) return true;
+        }
+        return false;
+    }
+    void divided(std::int16_t p, std::int16_t q, std::int16_t node) {
+        keys_.erase(sideKey(p, q));
+        if (byPlace_) place(sideKey(p, q), false);
+        for (const std::uint64_t key : {sideKey(p, node), sideKey(node, q)}) {
+            keys_.insert(key);
+            if (byPlace_) place(key, true);
+        }
+    }
+
+private:
+    std::pair<double, double> at(std::int16_t n) const {
+        return {m_.MeshNodeX[static_cast<std::size_t>(n)], m_.MeshNodeY[static_cast<std::size_t>(n)]};
+    }
+    double length(std::int16_t a, std::int16_t b) const {
+        return std::hypot(at(b).first - at(a).first, at(b).second - at(a).second);
+    }
+    static std::int64_t cellKey(double i, double j) {
+        return static_cast<std::int64_t>(i) * 2654435761LL + static_cast<std::int64_t>(j);
+    }
+    // The side in (add) or out of every cell its box, widened by the
+    // tolerance, reaches.
+    void place(std::uint64_t key, bool add) {
+        const auto [ax, ay] = at(static_cast<std::int16_t>(key >> 32));
+        const auto [bx, by] = at(static_cast<std::int16_t>(key & 0xffffffffu));
+        for (double i = std::floor((std::min(ax, bx) - tol_) / cell_); i <= std::floor((std::max(ax, bx) + tol_) / cell_); ++i)
+            for (double j = std::floor((std::min(ay, by) - tol_) / cell_); j <= std::floor((std::max(ay, by) + tol_) / cell_); ++j) {
+                std::vector<std::uint64_t>& list = cells_[cellKey(i, j)];
+                if (add) list.push_back(key);
+                else list.erase(std::remove(list.begin(), list.end(), key), list.end());
+            }
+    }
+
+    const BasDelaunay& m_;
+    bool byPlace_;
+    double tol_, cell_ = 1.0;
+    std::unordered_set<std::uint64_t> keys_;
+    std::unordered_map<std::int64_t, std::vector<std::uint64_t>> cells_;
+};
+
 void dropLastNode(BasDelaunay& m, std::int16_t node) {
     FreeElementStack(-1);
     if (node != m.MeshNodeCount) return;
@@ -342,7 +419,7 @@ void dropLastNode(BasDelaunay& m, std::int16_t node) {
 // there too. A node already standing within the tolerance of the midpoint
 // leaves the side as it is (the side would bend through it).
 void divideConstraintSide(BasDelaunay& m, std::int32_t element, int side, float rmin,
-                          std::unordered_set<std::uint64_t>& borderRows, const std::unordered_set<std::uint64_t>* fixedSides) {
+                          BorderRows& borderRows, const std::unordered_set<std::uint64_t>* fixedSides) {
     const std::int16_t p = CornerOf(m, element, side);
     const std::int16_t q = CornerOf(m, element, (side + 1) % 3);
     if (fixedSides != nullptr && fixedSides->count(sideKey(p, q)) != 0) return;
@@ -355,12 +432,10 @@ void divideConstraintSide(BasDelaunay& m, std::int32_t element, int side, float 
     const std::int16_t before = m.MeshNodeCount;
     const std::int16_t node = AddMeshNode(static_cast<float>((px + qx) / 2.0), static_cast<float>((py + qy) / 2.0), -1);
     if (node != before + 1) return;
-    const bool border = borderRows.count(sideKey(p, q)) != 0;
+    const bool border = borderRows.holds(p, q);
+    if (border && borderRows.nearOther((px + qx) / 2.0, (py + qy) / 2.0, p, q)) return dropLastNode(m, node);
     if (InsertNodeOnSide(node, element, side, border) != InsertOutcome::Inserted) return dropLastNode(m, node);
-    if (border) {
-        borderRows.insert(sideKey(p, node));
-        borderRows.insert(sideKey(node, q));
-    }
+    if (border) borderRows.divided(p, q, node);
 }
 
 bool isFixed(const BasDelaunay& m, std::int32_t element, int side, const std::unordered_set<std::uint64_t>* fixedSides) {
@@ -373,7 +448,7 @@ bool isFixed(const BasDelaunay& m, std::int32_t element, int side, const std::un
 // would face; that side is divided at its midpoint instead (while it is
 // longer than rmin, the floor that ends the refinement near small input
 // angles), and the triangle is looked at again in a later sweep.
-void refineTriangle(BasDelaunay& m, std::int32_t e, float cx, float cy, float rmin, std::unordered_set<std::uint64_t>& borderRows,
+void refineTriangle(BasDelaunay& m, std::int32_t e, float cx, float cy, float rmin, BorderRows& borderRows,
                     const std::unordered_set<std::uint64_t>* fixedSides) {
     const std::int16_t a = CornerOf(m, e, 0);
     const std::int16_t b = CornerOf(m, e, 1);
@@ -440,7 +515,7 @@ void refineInWindow(std::int16_t mode) {
 // The sweeps of RefineMeshQuality (returns on a stop).
 template <class Unsettle>
 void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor& localFloor, double cosT, float rminSquared, float rmin,
-                       std::unordered_set<std::uint64_t>& borderRows, std::vector<std::uint8_t>& unsettled,
+                       BorderRows& borderRows, std::vector<std::uint8_t>& unsettled,
                        std::vector<std::uint8_t>& circleDue, Unsettle&& unsettle, double tol,
                        const std::unordered_set<std::uint64_t>* fixedSides) {
     for (;;) {
@@ -518,9 +593,6 @@ void refineGeneration(float theta, float rmin, float constantSize, float least, 
     const double cosT = std::cos(static_cast<double>(theta) * kDegree);
     const float rminSquared = rmin * rmin;
 
-    std::unordered_set<std::uint64_t> borderRows;
-    for (std::size_t h = 1; h <= static_cast<std::size_t>(m.BoundaryEdgeCount) && h < m.BoundaryEdges.size(); ++h)
-        borderRows.insert(sideKey(m.BoundaryEdges[h][0], m.BoundaryEdges[h][1]));
     // The sizes of the old nodes (entry 0 is none).
     const std::vector<float>& sizes = declar().NodeTargetSize;
     const bool sizesNonNegative = std::all_of(sizes.begin(), sizes.end(), [](float size) { return size >= 0.0f; });
@@ -565,6 +637,7 @@ void refineGeneration(float theta, float rmin, float constantSize, float least, 
         }
         made.clear();
     };
+    BorderRows borderRows(m, constantSize > 0.0f, tol);
     const LocalFloor localFloor(m, rmin, tol, constantSize > 0.0f, least);
     sweepUntilSettled(m, answers, localFloor, cosT, rminSquared, rmin, borderRows, unsettled, circleDue, unsettle, tol, fixedSides);
     unsettle();

@@ -53,6 +53,9 @@ void RefineMeshQuality(std::int16_t mode);
 // `least`, where above four tolerances, raises that lowest floor (near short
 // sides and single points alike): the grid-based generator meshes its band
 // more coarsely so where the band would take the net past its element limit.
+// An outline or opening side is not divided where its midpoint would lie
+// within the coincidence tolerance of another such side (a slit narrower
+// than the tolerance there: the node would hang on the wall across).
 // theta and rmin are the caller's (not MinAngle and MinElementSize); a
 // constraint side in `fixedSides` (node pairs, as SideKey makes them) is
 // never divided: a triangle whose circumcentre lies beyond it stays as it

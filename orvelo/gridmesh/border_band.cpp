@@ -74,6 +74,13 @@ constexpr double kBareShare = 1e-3;
 constexpr double kMoveShares[] = {0.1, 0.25, 0.5};
 constexpr int kMoveDirections = 8;
 constexpr double kMoveGain = 1e-5;
+// Where a node still holds a triangle under the band's angle after
+// kSmoothingPasses passes (a neighbour's move may have pushed one under
+// it), kFinePasses more passes try it by these shares in
+// kFineMoveDirections directions.
+constexpr double kFineMoveShares[] = {0.05, 0.1, 0.15, 0.2, 0.3, 0.4, 0.5};
+constexpr int kFineMoveDirections = 24;
+constexpr int kFinePasses = 4;
 // The smallest angle the band is meshed to (degrees).
 constexpr float kBandAngle = 30.0f;
 // The refinement aims a little above it, so that rounding leaves no
@@ -96,6 +103,11 @@ constexpr int kReleaseRounds = 8;
 // side, with rings doubling from round to round), so no round ends with
 // such a triangle.
 constexpr int kWideningRounds = 4;
+// A segment of the border that both walls of a slit share (the slit
+// narrower than the tolerance there) is kept as a row, with slab on both
+// sides, when longer than this many tolerances (nodes a tolerance or two
+// apart, both within the tolerance of both walls, are left as they are).
+constexpr double kClosedSlitLeast = 4.0;
 // A quadrilateral whose longest side is more than this many times its
 // shortest joins the band.
 constexpr double kThinQuadrilateralSides = 10.0;
@@ -334,6 +346,10 @@ struct ScratchResult {
     std::vector<BandPoint> nodes;                        // scratch nodes 1.., index 0 unused
     std::vector<std::size_t> dividedRows;                // rows (1..) that the band's nodes divided
     std::vector<bool> onRows;                            // scratch nodes at an end of a row or a line's row
+    // The band's own nodes that moved off a kept side with a triangle still
+    // under the band's angle, with the kept sides (rows) of the triangles
+    // around them (improveBandNodes).
+    std::unordered_map<std::int16_t, std::vector<std::array<std::int16_t, 2>>> movedOffKept;
     bool stopped = false;
     bool tooLarge = false;  // the scratch mesher's own net passed its limits
 };
@@ -501,10 +517,16 @@ void removeBandNodes(ScratchResult& band, std::size_t firstOwn) {
 // triangle under the band's angle, where a move raises the smallest angle
 // of the triangles around the node and turns none over: to the mean of its
 // neighbours, or by a share of its shortest side (kMoveShares) in one of
-// kMoveDirections directions (kSmoothingPasses passes). The refinement cannot divide the kept cells'
+// kMoveDirections directions (kSmoothingPasses passes; then kFinePasses
+// on a finer pattern of moves for the nodes still beside such a triangle
+// larger than the floor, which a neighbour's move may have made). The refinement cannot divide the kept cells'
 // sides, so beside them it leaves triangles a little under its angle that
-// such a move mends.
-void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
+// such a move mends. A node of a triangle on a kept side (a row in
+// `fixedRows`) that the moves leave with a triangle under the band's angle
+// is noted with those sides (movedOffKept): the moves carried its thin
+// triangle off the kept side, where the release of the cell
+// (releaseCellsBesideThinTriangles) would no longer find it.
+void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unordered_set<std::uint64_t>& fixedRows, float floor) {
     std::vector<std::vector<std::size_t>> around(band.nodes.size());
     for (std::size_t t = 0; t < band.triangles.size(); ++t)
         for (const std::int16_t n : band.triangles[t]) around[static_cast<std::size_t>(n)].push_back(t);
@@ -537,14 +559,31 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
         shapeOf[t] = shape, turnsRight[t] = twice * turn[t] > 0.0;
     };
     for (std::size_t t = 0; t < band.triangles.size(); ++t) weigh(t);
-    for (int pass = 0; pass < kSmoothingPasses; ++pass) {
+    const std::vector<BandPoint> started = band.nodes;  // (where the refinement put them)
+    // One pass over the nodes, each tried at the mean of its neighbours
+    // and by the shares of its shortest side in the directions; whether
+    // any moved.
+    // Whether a triangle under the band's angle around the node is larger
+    // than the floor (a smaller one the refinement left as its detail made it).
+    const auto thinAboveFloor = [&](std::size_t node) {
+        return std::any_of(around[node].begin(), around[node].end(), [&](std::size_t t) {
+            const auto& c = band.triangles[t];
+            const BandPoint &a = band.nodes[static_cast<std::size_t>(c[0])], &b = band.nodes[static_cast<std::size_t>(c[1])],
+                            &d = band.nodes[static_cast<std::size_t>(c[2])];
+            const double sides = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y) *
+                                 std::hypot(static_cast<double>(d.x) - b.x, static_cast<double>(d.y) - b.y) *
+                                 std::hypot(static_cast<double>(a.x) - d.x, static_cast<double>(a.y) - d.y);
+            return shapeOf[t] < kBandShape && sides > 2.0 * floor * std::fabs(triangleShape(a, b, d).second);
+        });
+    };
+    const auto movePass = [&](std::span<const double> shares, int directions, bool aboveFloor) {
         bool moved = false;
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
             if (band.onRows[node] || around[node].empty()) continue;
             double before = 1.0;
             bool right = true;
             for (const std::size_t t : around[node]) right = right && turnsRight[t], before = std::min(before, shapeOf[t]);
-            if (!right || !(before < kBandShape)) continue;
+            if (!right || !(before < kBandShape) || (aboveFloor && !thinAboveFloor(node))) continue;
             BandPoint& p = band.nodes[node];
             const BandPoint start = p;
             double sumX = 0.0, sumY = 0.0, shortest = INFINITY;
@@ -557,10 +596,10 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
                     shortest = std::min(shortest, std::hypot(static_cast<double>(q.x) - start.x, static_cast<double>(q.y) - start.y));
                 }
             std::vector<std::pair<double, double>> tries{{sumX / static_cast<double>(count), sumY / static_cast<double>(count)}};
-            for (const double share : kMoveShares)
-                for (int k = 0; k < kMoveDirections; ++k)
-                    tries.emplace_back(start.x + share * shortest * std::cos(2.0 * M_PI * k / kMoveDirections),
-                                       start.y + share * shortest * std::sin(2.0 * M_PI * k / kMoveDirections));
+            for (const double share : shares)
+                for (int k = 0; k < directions; ++k)
+                    tries.emplace_back(start.x + share * shortest * std::cos(2.0 * M_PI * k / directions),
+                                       start.y + share * shortest * std::sin(2.0 * M_PI * k / directions));
             BandPoint best = start;
             double bestQuality = before;
             for (const auto& [x, y] : tries) {
@@ -573,7 +612,20 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn) {
             moved = true;
             for (const std::size_t t : around[node]) weigh(t);
         }
-        if (!moved) break;
+        return moved;
+    };
+    for (int pass = 0; pass < kSmoothingPasses && movePass(kMoveShares, kMoveDirections, false); ++pass) continue;
+    // (Nodes still beside a triangle under the angle: a finer search.)
+    for (int pass = 0; pass < kFinePasses && movePass(kFineMoveShares, kFineMoveDirections, true); ++pass) continue;
+    for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
+        double worst = 1.0;
+        if (band.nodes[node].x == started[node].x && band.nodes[node].y == started[node].y) continue;
+        if (!starQuality(node, worst) || !(worst < kBandShape)) continue;
+        for (const std::size_t t : around[node])
+            for (int k = 0; k < 3; ++k) {
+                const std::int16_t a = band.triangles[t][static_cast<std::size_t>(k)], b = band.triangles[t][static_cast<std::size_t>((k + 1) % 3)];
+                if (fixedRows.count(SideKey(a, b)) != 0) band.movedOffKept[static_cast<std::int16_t>(node)].push_back({a, b});
+            }
     }
 }
 
@@ -998,6 +1050,9 @@ bool releaseCellsBesideThinTriangles(const BasDelaunay& m, PatternCells& cells, 
         const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
         const double ux = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / twice / 2.0;
         const double uy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / twice / 2.0;
+        for (const std::int16_t n : t)  // (the kept sides beside which it stood before the moves)
+            if (const auto moved = scratch.movedOffKept.find(n); moved != scratch.movedOffKept.end())
+                for (const auto& [p, q] : moved->second) thinSides.insert(NetSides::Key(at(p).node, at(q).node));
         const double reach = kReleaseReach * static_cast<double>(1 << widening) * radius;
         keptCells.Visit(ux - reach, uy - reach, ux + reach, uy + reach, [&](std::int32_t k) {
             const auto& side = kept[static_cast<std::size_t>(k)];
@@ -1213,15 +1268,21 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
     borderSegments(band.points, netPoints, run.limits.arcStep, segments);
     band.lines = lineRows(band.points, run.limits.tol, band.holders);
     // The rows: a segment met twice (a side of the net on the border)
-    // bounds no bare part.
-    std::map<std::pair<std::size_t, std::size_t>, int> rowCount;
-    const auto toggle = [&rowCount](std::size_t a, std::size_t b) {
-        if (a != b) ++rowCount[{std::min(a, b), std::max(a, b)}];
+    // bounds no bare part. One that two pieces of the border share (a slit
+    // narrower than the tolerance, closed between two points on both its
+    // walls) has slab on both sides: it is kept as a line's row, so that no
+    // triangle crosses it.
+    std::map<std::pair<std::size_t, std::size_t>, std::array<int, 2>> rowCount;  // as sides of the net, as border segments
+    const auto toggle = [&rowCount](std::size_t a, std::size_t b, std::size_t of) {
+        if (a != b) ++rowCount[{std::min(a, b), std::max(a, b)}][of];
     };
-    for (const auto& [a, b] : dividedAtPoints(band.points.list, band.netSides, run.limits.tol, band.onNetSides, &band.sidesWithPoints)) toggle(a, b);
-    for (const auto& [a, b] : segments) toggle(a, b);
-    for (const auto& [side, count] : rowCount) {
-        if (count % 2 == 0) continue;
+    for (const auto& [a, b] : dividedAtPoints(band.points.list, band.netSides, run.limits.tol, band.onNetSides, &band.sidesWithPoints)) toggle(a, b, 0);
+    for (const auto& [a, b] : segments) toggle(a, b, 1);
+    for (const auto& [side, counts] : rowCount) {
+        const BandPoint &p = band.points.list[side.first], &q = band.points.list[side.second];
+        if (counts[0] == 0 && counts[1] == 2 && std::hypot(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y) > kClosedSlitLeast * run.limits.tol)
+            band.lines.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
+        if ((counts[0] + counts[1]) % 2 == 0) continue;
         band.rows.push_back({static_cast<std::int16_t>(side.first + 5), static_cast<std::int16_t>(side.second + 5)});
         const std::int16_t a = band.points.list[side.first].node, b = band.points.list[side.second].node;
         if (!run.sidesFree && a != 0 && b != 0 && band.keptBorder.count(NetSides::Key(a, b)) != 0) band.fixedRows.insert(SideKey(band.rows.back()[0], band.rows.back()[1]));
@@ -1343,7 +1404,7 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
             continue;
         }
         removeBandNodes(scratch, band.points.list.size() + 5);
-        improveBandNodes(scratch, band.points.list.size() + 5);
+        improveBandNodes(scratch, band.points.list.size() + 5, band.fixedRows, run.limits.floor);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
         if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor,

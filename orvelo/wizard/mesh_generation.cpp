@@ -94,25 +94,8 @@ void copyOldNet(std::int16_t nodeCount, const std::vector<float>& nodeX, const s
     old.OldElementList = firstEntries(elementList, elementCount);
 }
 
-PinnedPlaces& pinnedPlaces() {
-    static PinnedPlaces pinned;
-    return pinned;
-}
-
-std::string& heldNetNote() {
-    static std::string note;
-    return note;
-}
-
-// The least net through the fixed points of the run, and the text that
-// names them.
-DenseData& denseData() {
-    static DenseData dense;
-    return dense;
-}
-
 std::string denseDataText(std::int32_t textNo) {
-    const DenseData& dense = denseData();
+    const DenseData& dense = meshGenerationRun().denseData;
     const quillon::ClsLanguageText& texts = LanguageTexts();
     return texts.GetText(
         rt::Variant(quillon::TextNo(textNo)),
@@ -122,18 +105,11 @@ std::string denseDataText(std::int32_t textNo) {
          rt::Variant(static_cast<std::int32_t>(std::min<std::int64_t>(dense.elements, 2147483647)))});
 }
 
-// Per line of the meshers, the member it was handed for (0: a line of the
-// outline file).
-std::vector<std::int16_t>& memberOfLine() {
-    static std::vector<std::int16_t> owners;
-    return owners;
-}
-
 // A generator's refusal of one of the lines a member was handed as names
 // the member, its file and the place instead (error 5, as the generator's).
 void rethrowNamingMember(const rt::RuntimeError& error) {
     if (error.number() != 5) return;
-    const std::string named = MemberNamedRefusal(error.description(), memberOfLine(), ShownFilePath(CurrentProjectFile("GL1"), true));
+    const std::string named = MemberNamedRefusal(error.description(), meshGenerationRun().memberOfLine, ShownFilePath(CurrentProjectFile("GL1"), true));
     if (!named.empty()) throw rt::RuntimeError(5, named);
 }
 
@@ -152,7 +128,7 @@ void generateByType() {
             GenerateGridBasedMesh();
             if (!runStopped()) RefineMeshAdaptively();
         } catch (const rt::RuntimeError& error) {
-            if (error.number() != 6 || !denseData().beyond) throw;
+            if (error.number() != 6 || !meshGenerationRun().denseData.beyond) throw;
             throw rt::RuntimeError(6, denseDataText(190405));
         }
         return;
@@ -180,13 +156,14 @@ void showMemberRefusal(const MemberRefusal& refusal) {
 // told so if it passes the limit: GenerateMeshByType); false when the run
 // stops (the user told why).
 bool handDataOn(const std::vector<PointDataPlace>& places, const std::vector<MemberLine>& members, bool triangles) {
-    const MemberRefusal refusal = AddMemberLines(members, &memberOfLine());
+    const MemberRefusal refusal = AddMemberLines(members, &meshGenerationRun().memberOfLine);
     if (refusal.member != 0) {
         showMemberRefusal(refusal);
         return false;
     }
-    denseData() = DataBeyondNetLimit(places);
-    if (!triangles || !denseData().beyond) return true;
+    DenseData& dense = meshGenerationRun().denseData;
+    dense = DataBeyondNetLimit(places);
+    if (!triangles || !dense.beyond) return true;
     forms::screen().MousePointer(forms::vbDefault);
     forms::MsgBox(denseDataText(190403), forms::vbExclamation | LanguageTexts().MessageBoxFlags());
     return false;
@@ -233,25 +210,33 @@ void noteHeldNet(const std::vector<PointDataPlace>& places) {
     const double asked = elementsAskedFor(declar().MeshType == 5);
     if (!(asked > 0.0) || m.MeshElementCount <= 1.5 * asked) return;
     const quillon::ClsLanguageText& texts = LanguageTexts();
-    heldNetNote() = texts.GetText(rt::Variant(quillon::TextNo(190404)),
-                                  {rt::Variant("|1"), rt::Variant(held), rt::Variant("|2"),
-                                   rt::Variant(static_cast<std::int32_t>(m.MeshNodeCount)), rt::Variant("|3"),
-                                   rt::Variant(static_cast<std::int32_t>(m.MeshElementCount)), rt::Variant("|4"),
-                                   rt::Variant(static_cast<std::int32_t>(std::lround(asked)))});
+    meshGenerationRun().heldNetNote = texts.GetText(rt::Variant(quillon::TextNo(190404)),
+                                                    {rt::Variant("|1"), rt::Variant(held), rt::Variant("|2"),
+                                                     rt::Variant(static_cast<std::int32_t>(m.MeshNodeCount)), rt::Variant("|3"),
+                                                     rt::Variant(static_cast<std::int32_t>(m.MeshElementCount)), rt::Variant("|4"),
+                                                     rt::Variant(static_cast<std::int32_t>(std::lround(asked)))});
 }
 
 }  // namespace
 
-const PinnedPlaces& LastPinnedPlaces() { return pinnedPlaces(); }
+MeshGenerationRun& meshGenerationRun() {
+    static MeshGenerationRun run;
+    return run;
+}
+
+void resetMeshGenerationRun() { meshGenerationRun() = MeshGenerationRun{}; }
+
+const PinnedPlaces& LastPinnedPlaces() { return meshGenerationRun().pinnedPlaces; }
 
 std::string PinnedOutsideNote() {
-    if (pinnedPlaces().outside <= 0) return "";
-    return LanguageTexts().GetText(quillon::TextNo(190423), {rt::Variant("|1"), rt::Variant(pinnedPlaces().outside)});
+    const std::int32_t outside = meshGenerationRun().pinnedPlaces.outside;
+    if (outside <= 0) return "";
+    return LanguageTexts().GetText(quillon::TextNo(190423), {rt::Variant("|1"), rt::Variant(outside)});
 }
 
 std::string TakeHeldNetNote() {
-    std::string note = std::move(heldNetNote());
-    heldNetNote().clear();
+    std::string note = std::move(meshGenerationRun().heldNetNote);
+    meshGenerationRun().heldNetNote.clear();
     return note;
 }
 
@@ -269,7 +254,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
     if (runStopped()) return 0;
     Declar& d = declar();
     BasDelaunay& m = basDelaunay();
-    pinnedPlaces() = {};
+    MeshGenerationRun& run = meshGenerationRun();
+    run.pinnedPlaces = {};
     try {
         d.NumberFormat = std::move(NumberFormat);
         d.LengthUnit = std::move(LengthUnit);
@@ -327,17 +313,17 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         // that element sides follow it (the outline file stays as it is).
         std::vector<PointDataPlace> places;
         std::vector<MemberLine> members;
-        heldNetNote().clear();
+        run.heldNetNote.clear();
         // (What this run hands on for its operation 0 only.)
-        denseData() = DenseData{};
-        memberOfLine().clear();
+        run.denseData = DenseData{};
+        run.memberOfLine.clear();
         if (d.SourceNetLoaded) {
             if (!ReadPointDataPlaces(d.SourceNet, places, &members)) {
                 stopRun();
                 return 0;
             }
-            pinnedPlaces().outside = AddPinnedPoints(places);
-            pinnedPlaces().places = places;
+            run.pinnedPlaces.outside = AddPinnedPoints(places);
+            run.pinnedPlaces.places = places;
             if (!handDataOn(places, members, d.MeshType == 5)) {
                 stopRun();
                 return 0;
@@ -345,8 +331,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
         }
 
         RunWaitOperation(OpGenerateMesh);
-        denseData() = DenseData{};
-        memberOfLine().clear();
+        run.denseData = DenseData{};
+        run.memberOfLine.clear();
         if (!runStopped() && m.MeshElementCount > 0 && m.MeshNodeCount > 0) {
             const MemberRefusal unfollowed = UnfollowedMember(members);
             if (unfollowed.member != 0) {
@@ -384,8 +370,8 @@ std::int16_t GenerateFENet(std::int16_t& /*OutlinePieceCount*/, std::vector<Outl
     } catch (const forms::MsgBoxError&) {
         throw;  // a box nobody answers is a fault of a test
     } catch (const std::exception&) {
-        denseData() = DenseData{};
-        memberOfLine().clear();
+        run.denseData = DenseData{};
+        run.memberOfLine.clear();
         HandleError();
         stopRun();
         operationRunner().CurrentOperation.reset();

@@ -19,6 +19,7 @@
 #include "halvex/interface/enums.h"
 #include "orvelo/model/net.h"
 #include "orvelo/project/point_data.h"
+#include "orvelo/wizard/pinned_points.h"
 
 namespace orvelo {
 
@@ -70,6 +71,24 @@ struct PinnedPlaces {
     std::int32_t outside = 0;
 };
 const PinnedPlaces& LastPinnedPlaces();
+
+// The generation's run record (the module data of `BasMeshGeneration`):
+// what one GenerateFENet hands its operation 0 and the closing message.
+struct MeshGenerationRun {
+    // The fixed points of point data (LastPinnedPlaces).
+    PinnedPlaces pinnedPlaces;
+    // The note where point data held the net (TakeHeldNetNote).
+    std::string heldNetNote;
+    // The least net through the fixed points of the run, and the file that
+    // names them (operation 0 only).
+    DenseData denseData;
+    // Per line of the meshers, the member it was handed for (0: a line of
+    // the outline file; operation 0 only).
+    std::vector<std::int16_t> memberOfLine;
+};
+MeshGenerationRun& meshGenerationRun();
+// Tests only: the record of a fresh start.
+void resetMeshGenerationRun();
 // The closing message's line for the places left out (text 190423), "" when
 // none was.
 std::string PinnedOutsideNote();

@@ -579,6 +579,85 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
+// Slits of about a degree. In the star slab a node on one wall, where the
+// slit is narrower than the tolerance, hung on the other's side and the net
+// joined the walls over the slit; in the convex one (0.8 degrees) a grid
+// node on both walls closed the slit, and band triangles crossed it.
+TEST(GridBasedMeshProperties, NarrowSlitsAreMeshedByEveryType) {
+    GridSlab star, convex;
+    star.outline = Polygon({{52.8643723f, 51.8620186f}, {51.5707321f, 52.679451f}, {51.9054489f, 52.056015f}, {51.0269814f, 53.619297f}, {51.792141f, 53.0295601f},
+                            {49.4062958f, 55.7421646f}, {47.9673691f, 54.6422043f}, {46.9171295f, 53.1908417f}, {46.7489471f, 49.5418243f}, {47.3487396f, 48.5099182f},
+                            {48.4767189f, 45.6224899f}, {49.1713371f, 44.2208519f}, {49.1565895f, 43.8849449f}, {50.3665504f, 46.6277084f}, {51.6200485f, 48.0832596f},
+                            {52.3210068f, 48.5559692f}});
+    star.points = {{47.5319748f, 50.8750534f}};
+    star.lines = {{{50.2556992f, 52.9732132f}, {48.8150444f, 48.0875092f}}};
+    star.gridX = Lines(46.4173927f, 46.4173927f + 7.0f * 0.988101661f, 0.988101661f);
+    star.gridY = Lines(43.1583633f, 43.1583633f + 13.0f * 0.988101661f, 0.988101661f);
+    convex.outline = Polygon({{16.9559364f, 13.6159115f}, {12.8207235f, 17.0024567f}, {7.9662981f, 17.2410355f}, {2.67063189f, 12.8861628f}, {2.32886887f, 8.0583477f},
+                              {4.31718349f, 6.22557354f}, {6.36206341f, 8.52611637f}, {4.3497529f, 6.1970315f}, {8.11995125f, 2.72212362f}, {14.6307774f, 3.91413879f},
+                              {16.5428276f, 5.75325298f}});
+    convex.gridX = Lines(0.285408467f, 0.285408467f + 44.0f * 0.474749506f, 0.474749506f);
+    convex.gridY = Lines(0.192353144f, 0.192353144f + 44.0f * 0.474749506f, 0.474749506f);
+    for (GridSlab* slab : {&star, &convex}) {
+        const gridcheck::SlabBorder border{slab->outline, {}, slab->lines};
+        const double step = slab->gridX[1] - slab->gridX[0];
+        for (slab->meshType = 0; slab->meshType <= 4; ++slab->meshType) {
+            gridtest::InstallGridSlab(*slab);
+            const auto [number, text] = refusal();
+            EXPECT_EQ(number, 0) << "type " << slab->meshType << ": " << text;
+            if (number != 0) continue;
+            EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+            EXPECT_LE(gridcheck::slabCover(basDelaunay(), border, CoincidenceTolerance()).bareFraction, 1e-3);
+            EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, slab->points, step, step)).unforced, 30.0);
+        }
+    }
+}
+
+// The band's node moves: by a rounded notch (type 1) a node moved off a kept
+// cell's side left 29.93 degrees that no release reached; on random bays
+// (type 2) a move pushed a neighbour's triangle to 29.81, which none mended.
+TEST(GridBasedMeshProperties, BandNodesMovedBesideKeptCellsLeaveNoThinTriangle) {
+    const auto arc = [](float x1, float y1, float x2, float y2, float xc, float yc) { return arcPiece(x1, y1, x2, y2, xc, yc, true); };
+    GridSlab notch;
+    for (const OutlinePiece& a : {arc(2.02138281f, 3.12414813f, 2.81577182f, 2.32975912f, 2.81577182f, 3.12414813f),
+                                  arc(13.0678768f, 2.32975912f, 14.0503397f, 3.31222224f, 13.0678768f, 3.31222224f),
+                                  arc(14.0503397f, 4.15860176f, 12.7980089f, 5.41093254f, 12.7980089f, 4.15860176f),
+                                  arcPiece(11.5110493f, 5.41093254f, 9.88938236f, 7.03259945f, 11.5110493f, 7.03259945f, false),
+                                  arc(9.88938236f, 9.23087883f, 8.49963093f, 10.6206303f, 8.49963093f, 9.23087883f),
+                                  arc(6.71553183f, 10.6206303f, 5.49591255f, 9.40101051f, 6.71553183f, 9.40101051f),
+                                  arcPiece(5.49591255f, 8.58535385f, 4.52450943f, 7.61395025f, 4.52450943f, 8.58535385f, false),
+                                  arc(2.78923249f, 7.61395025f, 2.02138281f, 6.84610081f, 2.78923249f, 6.84610081f)}) {
+        if (!notch.outline.empty()) notch.outline.push_back(straightPiece(notch.outline.back().X2, notch.outline.back().Y2, a.X1, a.Y1));
+        notch.outline.push_back(a);
+    }
+    notch.outline.push_back(straightPiece(notch.outline.back().X2, notch.outline.back().Y2, notch.outline[0].X1, notch.outline[0].Y1));
+    notch.lines = {{{6.17318821f, 6.93283367f}, {2.02138281f, 4.25745821f}}, {{9.1506815f, 3.06985855f}, {10.9331512f, 4.78032303f}}};
+    notch.points = {{4.31864309f, 6.92375946f}, {2.86274576f, 6.19352818f}};
+    std::mt19937 unused;  // (square cells, each line a step from the one before)
+    notch.gridX = gridcheck::kindLines({unused}, gridcheck::GridKind::Square, 1.32771254f, 15.0f, 1.00241303f, 1.0f, {});
+    notch.gridY = gridcheck::kindLines({unused}, gridcheck::GridKind::Square, 1.54358602f, 12.0f, 1.00241303f, 1.0f, {});
+    notch.meshType = 1;
+    GridSlab bays;
+    bays.outline = Polygon({{2.66022229f, 2.12205195f}, {6.57085752f, 2.12205195f}, {6.57085752f, 13.8644476f}, {2.66022229f, 13.8644476f}});
+    bays.openings = {{arc(4.30202866f, 3.75975347f, 4.24017906f, 3.75975347f, 4.27110386f, 3.75975347f), arc(4.24017906f, 3.75975347f, 4.30202866f, 3.75975347f, 4.27110386f, 3.75975347f)},
+                     Polygon({{4.58262062f, 4.67503357f}, {4.89186001f, 4.80490446f}, {4.77743101f, 5.05904579f}})};
+    bays.lines = {{{2.8394773f, 5.42005539f}, {4.46627998f, 9.5394783f}}, {{6.4696126f, 9.5065794f}, {6.08382893f, 3.49738693f}}};
+    bays.gridX = {2.62057781f, 2.97489047f, 3.21805334f, 3.77936888f, 3.99487257f, 4.50459909f, 4.66615725f, 4.89909124f, 5.30647898f, 5.67649508f, 6.13288879f, 6.75274372f, 7.14634085f};
+    bays.gridY = {1.89870882f, 2.33132243f, 2.94850683f, 3.37992382f, 3.72332883f, 4.13525295f, 4.4411664f, 5.06295013f, 5.25584412f, 5.46166611f, 6.05135298f, 6.25052595f,
+                  6.69178963f, 7.20371962f, 7.63049746f, 8.04130077f, 8.3943758f, 8.76622009f, 8.94916248f, 9.33637905f, 9.63315582f, 9.93386555f, 10.288434f, 10.7043953f,
+                  11.0576086f, 11.3520031f, 11.7211094f, 12.033288f, 12.2837276f, 12.6832008f, 13.099268f, 13.639328f, 13.8735952f, 14.3464985f};
+    bays.meshType = 2;
+    for (const GridSlab* slab : {&notch, &bays}) {
+        std::vector<double> steps;  // (the largest and smallest bay judge the net, as in the property test)
+        for (const auto* lines : {&slab->gridX, &slab->gridY}) for (std::size_t k = 1; k < lines->size(); ++k) steps.push_back((*lines)[k] - (*lines)[k - 1]);
+        gridtest::InstallGridSlab(*slab);
+        GenerateGridBasedMesh();
+        const auto judged = gridcheck::judge({slab->outline, slab->openings, slab->lines}, slab->points, *std::max_element(steps.begin(), steps.end()),
+                                             *std::min_element(steps.begin(), steps.end()), slab->gridX, slab->gridY);
+        EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0) << "type " << slab->meshType;
+    }
+}
+
 // The grid-based generation and its refinement take their scale values
 // from the slab: the same slab and field give the same net whatever unit
 // factor an earlier run left.

@@ -23,6 +23,7 @@
 #include "orvelo/project/services.h"
 #include "orvelo/program_fixture.h"
 #include "orvelo/wizard/frm_wizard.h"
+#include "orvelo/wizard/mesh_generation.h"
 #include "orvelo/wizard/operation_runner.h"
 #include "outside/drovik/wait_window.h"
 #include "platform/forms/display.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override {
         orvelotest::ResetProgramState();
         orvelo::resetOperationRunner();
+        orvelo::resetMeshGenerationRun();
         orvelo::resetBasDelaunay();
         orvelo::resetBasOrvelo();
         orvelo::resetBasData();
