@@ -123,6 +123,9 @@ constexpr double kReleaseReach = 2.0;
 // the band takes the point that makes triangles of 30 degrees on both
 // (keptCornerPoints).
 constexpr double kCornerSideRatio = 2.5;
+// Rounds at most that mesh the band again without the corner points that
+// left a triangle under the band's angle; after them it takes none.
+constexpr int kCornerRounds = 4;
 // Passes of the moves of the band's own nodes that mend its triangles under
 // its angle (improveBandNodes).
 constexpr int kSmoothingPasses = 6;
@@ -1147,6 +1150,11 @@ struct BandRun {
     int joins = 0;             // of them for divided sides (at most kBandRounds)
     int releases = 0;          // of them for cells released (at most kReleaseRounds + kWideningRounds)
     bool sidesFree = false;    // no cell kept any more (after kReleaseRounds + kWideningRounds)
+    // The reflex corners whose point left a triangle under the band's angle
+    // (keptCornerPoints takes none there), and the rounds meshed again for
+    // them (after kCornerRounds no corner takes one).
+    std::unordered_set<std::int16_t> cornersLeftOut;
+    int cornerRounds = 0;
 };
 
 // The band's outline in one round: its points and its rows.
@@ -1163,6 +1171,7 @@ struct BandOutline {
     std::vector<std::size_t> sidesWithPoints;  // netSides with such a point
     EdgeList rows{1}, lines{1};                // the band's border, the internal lines' rows (scratch node numbers)
     std::unordered_set<std::uint64_t> fixedRows;  // rows along kept cells (SideKey of scratch nodes)
+    std::vector<std::pair<std::size_t, std::int16_t>> cornerPoints;  // keptCornerPoints' points, with their corner's node
 };
 
 // The band's first elements: those markBandElements marks, with kBandRings
@@ -1187,8 +1196,9 @@ void takeFirstBand(BandRun& run) {
 // where it lies in the slab, no element holds it or the points a quarter
 // of the shorter side from it across and up and down (a point on a side
 // of the net would hang there and divide a kept element), and no point of
-// the band lies within half the shorter side of it.
-void keptCornerPoints(const BasDelaunay& m, BandOutline& band) {
+// the band lies within half the shorter side of it. No point is taken at
+// the corners in `leftOut`.
+void keptCornerPoints(const BasDelaunay& m, BandOutline& band, const std::unordered_set<std::int16_t>& leftOut) {
     std::unordered_map<std::int16_t, std::int16_t> next, previous;
     std::unordered_set<std::int16_t> shared;  // nodes of more than one corner
     for (const auto& [key, side] : band.keptBorder) {
@@ -1200,7 +1210,7 @@ void keptCornerPoints(const BasDelaunay& m, BandOutline& band) {
     const auto at = [&m](std::int16_t n) { return std::array<double, 2>{m.MeshNodeX[static_cast<std::size_t>(n)], m.MeshNodeY[static_cast<std::size_t>(n)]}; };
     for (const auto& [o, y] : next) {
         const auto before = previous.find(o);
-        if (before == previous.end() || shared.count(o) != 0) continue;
+        if (before == previous.end() || shared.count(o) != 0 || leftOut.count(o) != 0) continue;
         const auto [ox, oy] = at(o);
         const auto [xx, xy] = at(before->second);
         const auto [yx, yy] = at(y);
@@ -1216,7 +1226,7 @@ void keptCornerPoints(const BasDelaunay& m, BandOutline& band) {
         if (free && !elements) elements.emplace(m);
         for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {clear, 0.0}, {-clear, 0.0}, {0.0, clear}, {0.0, -clear}})
             free = free && elements->Holder(px + dx, py + dy, 0.0) == 0;
-        if (free) band.points.add(static_cast<float>(px), static_cast<float>(py), 0, true);
+        if (free) band.cornerPoints.emplace_back(band.points.add(static_cast<float>(px), static_cast<float>(py), 0, true), o);
     }
 }
 
@@ -1261,7 +1271,7 @@ void collectBandPoints(const BandRun& run, BandOutline& band) {
             continue;
         takeNode(static_cast<std::int16_t>(n));
     }
-    keptCornerPoints(m, band);
+    if (run.cornerRounds < kCornerRounds) keptCornerPoints(m, band, run.cornersLeftOut);
     for (const auto& [a, b] : netBorder)
         band.netSides.emplace_back(static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(a)]), static_cast<std::size_t>(pointOfNode[static_cast<std::size_t>(b)]));
     std::vector<std::pair<std::size_t, std::size_t>> segments;
@@ -1385,6 +1395,32 @@ bool takeBandTriangles(BandRun& run, const BandOutline& band, const ScratchResul
 
 enum class RoundEnd { Done, Stopped, Again };
 
+// The corner points (keptCornerPoints) that are a corner of a band triangle
+// under the band's angle in the slab: their corners are left out from now
+// on, and true is returned (the band is meshed again before any cell is
+// released). A corner point fits a lone reflex corner whose sides run on
+// beyond their far ends; where the kept cells step up a cell at a time, or
+// a released cell leaves a notch one cell wide with a corner at each end
+// of its long side (at 1:3 the two points stand 0.18 of it apart, and no
+// triangles between them keep 30 degrees), the point leaves a triangle
+// under the angle that no move mends, which released the cells beside it,
+// and the releases, making new steps and notches, spread round after round.
+bool leaveOutCornersBesideThinTriangles(BandRun& run, const BandOutline& band, const ScratchResult& scratch) {
+    if (band.cornerPoints.empty()) return false;
+    std::unordered_map<std::int16_t, std::int16_t> cornerOf;  // scratch node -> corner
+    for (const auto& [k, corner] : band.cornerPoints) cornerOf[static_cast<std::int16_t>(k + 5)] = corner;
+    bool any = false;
+    for (const auto& t : scratch.triangles) {
+        const BandPoint &a = scratch.nodes[static_cast<std::size_t>(t[0])], &b = scratch.nodes[static_cast<std::size_t>(t[1])],
+                        &c = scratch.nodes[static_cast<std::size_t>(t[2])];
+        if (!(triangleShape(a, b, c).first < kBandShape) || !InsideSlabPieces((static_cast<double>(a.x) + b.x + c.x) / 3.0, (static_cast<double>(a.y) + b.y + c.y) / 3.0))
+            continue;
+        for (const std::int16_t n : t)
+            if (const auto found = cornerOf.find(n); found != cornerOf.end()) any = true, run.cornersLeftOut.insert(found->second);
+    }
+    return any;
+}
+
 // One round: the band meshed on the scratch mesher (again more coarsely
 // where it would take the net past its elements, the kept pattern the same
 // each time), its own nodes moved where that mends its angle; where it
@@ -1407,6 +1443,10 @@ RoundEnd meshBand(BandRun& run, BandOutline& band) {
         improveBandNodes(scratch, band.points.list.size() + 5, band.fixedRows, run.limits.floor);
         std::size_t hanging = 0;
         if (joinHoldersOfDividedSides(run, band, scratch, hanging)) return RoundEnd::Again;
+        if (!run.sidesFree && leaveOutCornersBesideThinTriangles(run, band, scratch)) {
+            ++run.cornerRounds;
+            return RoundEnd::Again;
+        }
         if (!run.sidesFree && releaseCellsBesideThinTriangles(run.m, run.cells, scratch, band.points.list, band.rows, band.fixedRows, run.limits.floor,
                                                               std::max(0, run.releases - kReleaseRounds + 1), run.drop)) {
             // (After the last release round the same band is meshed again

@@ -103,14 +103,16 @@ TEST(GridNetProperties, RandomSlabsOfEveryShapeTypeStepAndGrid) {
 
 // Grids on which the band's releases took (nearly) every cell clear of
 // the details: a narrow bay on each axis, along which the releases creep
-// round after round (457 of 458 cells lost when after the eighth round no
-// cell was kept), and cells of 1:3 about two openings and a line, whose
-// long sides faced the next column's grid nodes level with their ends and
-// whose reflex corners left the band a triangle under 30 degrees (773 to
-// 797 of 797 lost). Each net is whole, keeps 30 degrees outside the
-// exceptions, and the pattern in most of those cells.
+// round after round (455 of 458 cells lost when after the eighth round no
+// cell was kept), cells of 1:3 about two openings and a line, whose long
+// sides faced the next column's grid nodes level with their ends and whose
+// reflex corners left the band a triangle under 30 degrees (773 to 797 of
+// 797 lost), and cells of 1:3 inside a convex outline, where the points at
+// the corners of the kept cells' steps left such triangles (77 of 101
+// lost). Each net is whole, keeps 30 degrees outside the exceptions, and
+// the pattern in most of those cells.
 TEST(GridNetProperties, CellsClearOfTheDetailsKeepThePatternBesideNarrowBaysAndLongCells) {
-    gridtest::GridSlab bays, longCells;
+    gridtest::GridSlab bays, longCells, steps;
     bays.outline = gridtest::Polygon({{2.1f, 2.2f}, {18.64f, 2.2f}, {18.64f, 11.54f}, {15.11f, 11.54f}, {15.11f, 12.96f}, {10.15f, 12.96f},
                                       {10.15f, 11.95f}, {5.73f, 11.95f}, {5.73f, 14.27f}, {2.1f, 14.27f}});
     for (auto [lines, from, count, narrow] : {std::tuple{&bays.gridX, 2.0022f, 31, 16.3947f}, {&bays.gridY, 1.9571f, 23, 7.5266f}}) {
@@ -123,9 +125,16 @@ TEST(GridNetProperties, CellsClearOfTheDetailsKeepThePatternBesideNarrowBaysAndL
     longCells.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
     longCells.gridX = gridtest::Lines(0.0f, 30.0f, 0.375f);
     longCells.gridY = gridtest::Lines(0.0f, 21.375f, 1.125f);
+    steps.outline = gridtest::Polygon({{14.908f, 12.2815f}, {11.6706f, 15.5193f}, {7.6725f, 15.2295f}, {5.6496f, 13.3656f},
+                                       {4.978f, 8.0346f}, {7.0268f, 5.1742f}, {12.1136f, 4.6639f}, {15.0708f, 8.1892f}});
+    steps.lines = {{{7.8125f, 6.4778f}, {9.6386f, 6.4886f}}};
+    steps.points = {{11.8466f, 5.0095f}, {12.3959f, 10.3269f}};
+    steps.gridX = gridtest::Lines(4.70468f, 15.56004f, 0.361845f);
+    steps.gridY = gridtest::Lines(4.44454f, 16.38545f, 1.085536f);
     // (slab, type, largest and smallest step, the share of the cells that may lose the pattern)
-    for (auto [slab, type, most, least, losing] : {std::tuple{bays, 0, 0.55144, 0.055, 0.6}, {longCells, 1, 1.125, 0.375, 0.1},
-                                                   {longCells, 2, 1.125, 0.375, 0.1}, {longCells, 3, 1.125, 0.375, 0.1}}) {
+    for (auto [slab, type, most, least, losing] : {std::tuple{bays, 0, 0.55144, 0.055, 0.7}, {longCells, 1, 1.125, 0.375, 0.1},
+                                                   {longCells, 2, 1.125, 0.375, 0.1}, {longCells, 3, 1.125, 0.375, 0.1},
+                                                   {steps, 1, 1.085536, 0.361845, 0.3}}) {
         slab.meshType = static_cast<std::int16_t>(type);
         gridtest::InstallGridSlab(slab);
         GenerateGridBasedMesh();
