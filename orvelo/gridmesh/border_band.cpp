@@ -119,10 +119,11 @@ constexpr double kThinQuadrilateralSides = 10.0;
 // side, which is still what kept it from its angle.
 constexpr double kReleaseReach = 2.0;
 // At a reflex corner of the kept cells (the band's corner of 90 degrees)
-// between kept sides one of which is at least this many times the other,
-// the band takes the point that makes triangles of 30 degrees on both
-// (keptCornerPoints).
-constexpr double kCornerSideRatio = 2.5;
+// between kept sides one of which is at least kCornerSideRatio times the
+// other, but no more than kCornerSideRatioMost (2 + sqrt 3: beyond it the
+// point's triangles on both sides cannot keep 30 degrees), the band takes
+// the point that makes triangles of 30 degrees on both (keptCornerPoints).
+constexpr double kCornerSideRatio = 2.5, kCornerSideRatioMost = 3.7320508075688772;
 // Rounds at most that mesh the band again without the corner points that
 // left a triangle under the band's angle; after them it takes none.
 constexpr int kCornerRounds = 4;
@@ -1192,7 +1193,9 @@ void takeFirstBand(BandRun& run) {
 // every such corner released its cells, and the releases spread over the
 // slab). The point on the corner's bisector sqrt(a b) from it makes
 // triangles with both sides whose angles are at least 30 degrees up to a
-// ratio of about 3.7 (on cells of 1:4 it does not suffice). It is taken
+// ratio of 2 + sqrt 3 (the angle at the far end of the long side is 30
+// degrees there, and so is the one at the point over the short side; on
+// cells of 1:4 it does not suffice, and none is taken). It is taken
 // where it lies in the slab, no element holds it or the points a quarter
 // of the shorter side from it across and up and down (a point on a side
 // of the net would hang there and divide a kept element), and no point of
@@ -1218,7 +1221,9 @@ void keptCornerPoints(const BasDelaunay& m, BandOutline& band, const std::unorde
         // corner is a right turn.
         const double inX = ox - xx, inY = oy - xy, outX = yx - ox, outY = yy - oy;
         const double a = std::hypot(inX, inY), b = std::hypot(outX, outY);
-        if (!(inX * outY - inY * outX < 0.0) || !(std::max(a, b) >= kCornerSideRatio * std::min(a, b))) continue;
+        if (!(inX * outY - inY * outX < 0.0) || !(std::max(a, b) >= kCornerSideRatio * std::min(a, b)) ||
+            std::max(a, b) > kCornerSideRatioMost * std::min(a, b))
+            continue;
         const double bx = outX / b - inX / a, by = outY / b - inY / a, length = std::hypot(bx, by);
         const double px = ox + bx / length * std::sqrt(a * b), py = oy + by / length * std::sqrt(a * b);
         const double clear = 0.25 * std::min(a, b);
