@@ -230,21 +230,22 @@ bool setFromNeighbours(std::vector<NetElement>& elements, std::size_t n, const E
     // counterparts whose codes still cancel has a chance of about one in
     // 2^64, and needs links that no longer describe a triangulation.)
     std::uint64_t unmatched = 0;
-    for (std::size_t e = 1; e <= n; ++e) {
+    const auto count = static_cast<std::uint32_t>(n);
+    for (std::uint32_t e = 1; e <= count; ++e) {
         NetElement& element = elements[e];
-        if (element.CornerCount != 3) return false;
-        const std::int32_t a = element.Node[1], b = element.Node[2], c = element.Node[3];
-        if (a == b || b == c || a == c) return false;
+        const std::int32_t node[3] = {element.Node[1], element.Node[2], element.Node[3]};
+        if ((element.CornerCount != 3) | (node[0] == node[1]) | (node[1] == node[2]) | (node[0] == node[2])) return false;
+        const std::array<std::int32_t, 3>& beyond = across[e];
         for (std::size_t j = 0; j < 3; ++j) {
-            const std::uint32_t side = sideKey(element.Node[j + 1], element.Node[j == 2 ? 1 : j + 2]);
-            const std::int32_t other = across[e][j];
+            const std::uint32_t side = sideKey(node[j], node[j == 2 ? 0 : j + 1]);
+            const auto other = static_cast<std::uint32_t>(beyond[j]);
             std::int32_t kind = kOuter;
             if (other == 0) {
                 open.push_back(side);
             } else {
-                if (other < 1 || static_cast<std::size_t>(other) > n || static_cast<std::size_t>(other) == e) return false;
-                unmatched ^= claimCode(static_cast<std::uint32_t>(e), static_cast<std::uint32_t>(other), side);
-                kind = static_cast<std::size_t>(other) > e ? kInner : kRepeated;
+                if (other - 1 >= count || other == e) return false;  // (no element of the list, or itself)
+                unmatched ^= claimCode(e, other, side);
+                kind = other > e ? kInner : kRepeated;
             }
             std::int32_t& flag = element.Flag[j + 1];
             flag = (flag & ~(kOuter | kInner | kRepeated)) | kind;
