@@ -196,19 +196,20 @@ void matchAllSides(std::vector<NetElement>& elements, std::size_t n) {
     for (const auto& part : occurrences) matchPart(shared, table, part.data(), part.size());
 }
 
-// The side of nodes a and b as the matching keys it (the lower first).
-std::uint32_t sideKey(std::int32_t a, std::int32_t b) {
-    if (a > b) std::swap(a, b);
-    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(a)) << 16) | static_cast<std::uint16_t>(b);
+// The lower and the higher of a and b, picked without a branch (which of
+// the two is lower comes in no foreseeable order).
+std::pair<std::uint32_t, std::uint32_t> ordered(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t bHigher = 0u - static_cast<std::uint32_t>(b > a);
+    return {(a & bHigher) | (b & ~bHigher), (b & bHigher) | (a & ~bHigher)};
 }
 
 // A claim that a side of element e is held by element other as well,
 // scrambled (a bijection of the 62 bits of the two elements and the side's
 // key): a claim and its counterpart give the same number.
 std::uint64_t claimCode(std::uint32_t e, std::uint32_t other, std::uint32_t side) {
-    const std::uint64_t x = ((static_cast<std::uint64_t>(std::min(e, other)) << 47) ^
-                             (static_cast<std::uint64_t>(std::max(e, other)) << 32) ^ side) *
-                            0x9E3779B97F4A7C15ull;
+    const auto [lower, higher] = ordered(e, other);
+    const std::uint64_t x =
+        ((static_cast<std::uint64_t>(lower) << 47) ^ (static_cast<std::uint64_t>(higher) << 32) ^ side) * 0x9E3779B97F4A7C15ull;
     return x ^ (x >> 32);
 }
 
@@ -237,7 +238,10 @@ bool setFromNeighbours(std::vector<NetElement>& elements, std::size_t n, const E
         if ((element.CornerCount != 3) | (node[0] == node[1]) | (node[1] == node[2]) | (node[0] == node[2])) return false;
         const std::array<std::int32_t, 3>& beyond = across[e];
         for (std::size_t j = 0; j < 3; ++j) {
-            const std::uint32_t side = sideKey(node[j], node[j == 2 ? 0 : j + 1]);
+            // The side's key as the matching's: its nodes as 16 bits, the
+            // lower first.
+            const auto [from, to] = ordered(static_cast<std::uint16_t>(node[j]), static_cast<std::uint16_t>(node[j == 2 ? 0 : j + 1]));
+            const std::uint32_t side = (from << 16) | to;
             const auto other = static_cast<std::uint32_t>(beyond[j]);
             std::int32_t kind = kOuter;
             if (other == 0) {
@@ -245,7 +249,10 @@ bool setFromNeighbours(std::vector<NetElement>& elements, std::size_t n, const E
             } else {
                 if (other - 1 >= count || other == e) return false;  // (no element of the list, or itself)
                 unmatched ^= claimCode(e, other, side);
-                kind = other > e ? kInner : kRepeated;
+                // (No branch: whether the neighbour is higher comes in no
+                // foreseeable order.)
+                const std::int32_t higher = -static_cast<std::int32_t>(other > e);
+                kind = (kInner & higher) | (kRepeated & ~higher);
             }
             std::int32_t& flag = element.Flag[j + 1];
             flag = (flag & ~(kOuter | kInner | kRepeated)) | kind;
