@@ -817,8 +817,9 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     const std::size_t count = static_cast<std::size_t>(m.MeshElementCount);
     const std::vector<ElementLink>& links = m.Links.Elements;
     bool linked = links.size() == count + 1;
-    // (Kept from the numbering the links use: element e becomes kept[e].)
-    std::vector<std::int32_t> keptAs(linked ? count + 1 : 0, 0);
+    // Element e becomes keptAs[e] (0: not kept). (16 bits a number, as the
+    // element count: the map is read at random, at each side.)
+    std::vector<std::int16_t> keptAs(linked ? count + 1 : 0, 0);
     std::size_t kept = 0;
     for (std::size_t e = 1; e <= count; ++e) {
         NetElement element = m.MeshElementList[e];
@@ -827,7 +828,7 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
             element.Flag[1] = element.Flag[2] = element.Flag[3] = halvex::OuterSide;
             m.MeshElementList[++kept] = element;
             if (linked) {
-                keptAs[e] = static_cast<std::int32_t>(kept);
+                keptAs[e] = static_cast<std::int16_t>(kept);
                 const ElementLink& link = links[e];
                 linked = link.Corners[0] == element.Node[1] && link.Corners[1] == element.Node[2] &&
                          link.Corners[2] == element.Node[3];
