@@ -60,18 +60,18 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
     for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
         const NetElement& element = m.MeshElementList[e];
         const int corners = std::min(element.CornerCount, 4);
-        std::array<std::int16_t, 5> nodes = element.Node;
         bool atMarked = false;
-        for (std::size_t k = 1; k <= 4; ++k) {
-            if (nodes[k] < 1) continue;
-            nodes[k] = renumbered(nodes[k]);
-            if (nodes[k] < 0 && static_cast<int>(k) <= corners) atMarked = true;
-        }
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max(corners, 0)); ++k)
+            if (element.Node[k] >= 1 && renumbered(element.Node[k]) < 0) atMarked = true;
         if (atMarked) continue;
-        for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(nodes[static_cast<std::size_t>(k)])] = 1;
+        // (The corners are numbered afresh in the element's new place: built
+        // in a copy of their own and copied over as a whole, they made the
+        // copy wait for the pieces just written.)
         NetElement& target = m.MeshElementList[++kept];
         if (kept != e) target = element;
-        target.Node = nodes;
+        for (std::size_t k = 1; k <= 4; ++k)
+            if (target.Node[k] >= 1) target.Node[k] = renumbered(target.Node[k]);
+        for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(target.Node[static_cast<std::size_t>(k)])] = 1;
         if (withNeighbours) elementNumber[e] = static_cast<std::int32_t>(kept);
     }
     if (withNeighbours && kept < static_cast<std::size_t>(m.MeshElementCount)) {

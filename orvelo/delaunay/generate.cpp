@@ -835,8 +835,11 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
             }
         }
     }
-    neighbours.clear();
-    if (linked) {
+    if (!linked) {
+        neighbours.clear();
+    } else {
+        // (Every entry but 0 is written below: the entries the list holds
+        // from the last net are not filled first.)
         neighbours.resize(kept + 1);
         for (std::size_t e = 1; e <= count; ++e) {
             if (keptAs[e] == 0) continue;
