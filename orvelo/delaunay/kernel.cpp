@@ -140,20 +140,20 @@ std::int32_t appendElement(BasDelaunay& m) {
     if (m.MeshElementCount >= kMaxNetCount) RaiseNetTooLarge();
     ++m.MeshElementCount;
     const std::size_t size = static_cast<std::size_t>(m.MeshElementCount) + 1;
-    // One more entry on a list that ends where it should (the usual case)
-    // is appended; any other is sized to the count.
-    auto grow = [size](auto& list, const auto& empty) {
-        using Entry = typename std::decay_t<decltype(list)>::value_type;
-        if (list.size() == size - 1) list.push_back(Entry(empty));
-        else list.resize(size, Entry(empty));
-    };
-    grow(m.MeshElementList, NetElement{});
-    m.MeshElementList[size - 1] = NetElement{};
-    grow(m.ElementCircle, std::array<float, 3>{0.0f, 0.0f, 0.0f});
+    // One more entry on lists that end where they should (the usual case)
+    // is appended; any other is sized to the count, its new entry emptied.
+    if (m.MeshElementList.size() == size - 1 && m.ElementCircle.size() == size - 1) {
+        m.MeshElementList.emplace_back();
+        m.ElementCircle.push_back({0.0f, 0.0f, 0.0f});
+    } else {
+        m.MeshElementList.resize(size);
+        m.MeshElementList[size - 1] = NetElement{};
+        m.ElementCircle.resize(size, {0.0f, 0.0f, 0.0f});
+    }
     // The links grow with the net only while they describe it (during a
     // generation); the editing tasks work without them.
     TriangulationLinks& links = m.Links;
-    if (links.Elements.size() == size - 1) links.Elements.push_back(ElementLink{});
+    if (links.Elements.size() == size - 1) links.Elements.emplace_back();
     return m.MeshElementCount;
 }
 
@@ -455,19 +455,21 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         made1.Locked = side.locked ? 2u : 0u;
         if (side.beyond != 0) {
             // The side of the element beyond that runs from b to a points to
-            // the new element (selected, not branched on: which one it is
-            // comes in no foreseeable order).
+            // the new element. Its place is worked out without a branch
+            // (which one it is comes in no foreseeable order) and written
+            // once; every side that runs so is written, as ever, should there
+            // be none or more than one.
             ElementLink& beyond = link[side.beyond];
             const auto& c = beyond.Corners;
-            auto& across = beyond.Across;
-            auto pick = [&](int j) {
-                const std::int32_t match = -static_cast<std::int32_t>((c[static_cast<std::size_t>(j)] == side.b) &
-                                                                      (c[static_cast<std::size_t>((j + 1) % 3)] == side.a));
-                across[static_cast<std::size_t>(j)] = (number & match) | (across[static_cast<std::size_t>(j)] & ~match);
-            };
-            pick(0);
-            pick(1);
-            pick(2);
+            const unsigned runs = static_cast<unsigned>((c[0] == side.b) & (c[1] == side.a)) |
+                                  static_cast<unsigned>((c[1] == side.b) & (c[2] == side.a)) << 1 |
+                                  static_cast<unsigned>((c[2] == side.b) & (c[0] == side.a)) << 2;
+            if (runs != 0 && (runs & (runs - 1)) == 0) {
+                beyond.Across[static_cast<std::size_t>(std::countr_zero(runs))] = number;
+            } else {
+                for (int j = 0; j < 3; ++j)
+                    if ((runs >> j) & 1u) beyond.Across[static_cast<std::size_t>(j)] = number;
+            }
         }
         // The lower of the two numbers at corner b, an entry of an earlier
         // insertion counting as none, without a branch.
