@@ -263,13 +263,17 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             continue;
         }
         // The neighbours' records are asked for together, before the
-        // first of them is looked at.
+        // first of them is looked at. (The loops over the three sides are
+        // unrolled: the same steps in the same order, without the loop's
+        // own count and jumps.)
+        #pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             __builtin_prefetch(&link[nb]);
             __builtin_prefetch(&elements[nb]);
         }
         unsigned border = 0;
+        #pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             if ((at.Locked & (1u << j)) != 0 && !isSplitSide(e, j)) {
@@ -345,6 +349,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             const ElementLink& at = link[e];
             const unsigned border = at.CavityBorder;
             const bool outside = isOutside(e);
+            #pragma GCC unroll 3
             for (int j = 0; j < 3; ++j) {
                 side[count] = {outside, at.Corners[static_cast<std::size_t>(j)], at.Corners[static_cast<std::size_t>((j + 1) % 3)],
                                at.Across[static_cast<std::size_t>(j)], (at.Locked & (1u << j)) != 0, e};
