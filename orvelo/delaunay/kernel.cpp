@@ -452,10 +452,12 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         element.Node[3] = side.b;
         ElementLink& made1 = link[number];
         made1.Corners = {node, side.a, side.b};
-        nodeElement[node] = number;
+        // (The node's own entry, and the log of the elements made, are
+        // written once after the loop: the node is a corner of no cavity
+        // element, so no other write reaches its entry, and the last number
+        // is what the loop would leave there.)
         nodeElement[side.a] = number;
         nodeElement[side.b] = number;
-        if (madeLog != nullptr) madeLog->push_back(number);
         made1.Across = {0, side.beyond, 0};
         made1.Locked = side.locked ? 2u : 0u;
         if (side.beyond != 0) {
@@ -482,6 +484,8 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         const std::uint32_t held = (slot & ~std::uint64_t{0xFFFFFFFF}) == stamped ? static_cast<std::uint32_t>(slot) : 0u;
         slot = stamped | (std::min(held - 1u, static_cast<std::uint32_t>(number) - 1u) + 1u);
     }
+    if (sideCount > 0) nodeElement[node] = numbers[sideCount - 1];
+    if (madeLog != nullptr) madeLog->insert(madeLog->end(), numbers, numbers + sideCount);
     for (std::size_t k = 0; k < sideCount; ++k) {
         const std::int32_t number = numbers[k];
         ElementLink& at = link[number];
