@@ -433,8 +433,10 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     // element notes itself at its corner 2 under this insertion's stamp, so
     // no entry needs clearing afterwards.
     std::vector<std::uint64_t>& byEndList = work.byEnd;
+    // (Grown to twice the nodes, not node by node: an entry of no stamp is
+    // none.)
     if (byEndList.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
-        byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
+        byEndList.resize(std::max(static_cast<std::size_t>(m.MeshNodeCount) + 1, 2 * byEndList.size()), 0);
     // (Each insertion has a stamp of its own, higher than every stamp
     // written before, until the stamps begin again; then the entries go.)
     if (stamp <= work.byEndStamp) std::fill(byEndList.begin(), byEndList.end(), 0);
