@@ -103,33 +103,25 @@ TEST_F(AnglesTest, AngleBelowThetaAsTheCosinesSayIt) {
     boxes_->answer(forms::vbOK);
     int nearTheta = 0;
     for (int k = 0; k < 200000; ++k) {
-        const double theta = 20.0 + 40.0 * unit(random);
-        const double cosT = std::cos(theta * 0.0174532);
-        const double scale = std::pow(10.0, 8.0 * unit(random) - 4.0);
-        const double x0 = 100.0 * scale * (unit(random) - 0.5), y0 = 100.0 * scale * (unit(random) - 0.5);
-        // An angle at corner 1 of theta and a scatter of a few ulps to a few
-        // degrees, or three corners anywhere.
-        const double turn = 6.28318 * unit(random);
+        const double theta = 20.0 + 40.0 * unit(random), cosT = std::cos(theta * 0.0174532);
+        const double scale = std::pow(10.0, 8.0 * unit(random) - 4.0), x0 = 100.0 * scale * unit(random);
+        // An angle of theta and a few ulps or a degree at corner k % 3, or
+        // three corners anywhere; now and then two corners together.
+        const double turn = 6.28318 * unit(random), a = scale * (0.2 + unit(random)), b = scale * (0.2 + unit(random));
         const double angle = theta * 0.0174532 + (k % 2 == 0 ? 1e-7 : 1e-2) * (unit(random) - 0.5);
-        const double a = scale * (0.2 + unit(random)), b = scale * (0.2 + unit(random));
-        float x[3] = {static_cast<float>(x0), static_cast<float>(x0 + a * std::cos(turn)),
-                      static_cast<float>(x0 + b * std::cos(turn + angle))};
-        float y[3] = {static_cast<float>(y0), static_cast<float>(y0 + a * std::sin(turn)),
-                      static_cast<float>(y0 + b * std::sin(turn + angle))};
-        if (k % 5 == 4)
-            for (int i = 0; i < 3; ++i) {
-                x[i] = static_cast<float>(x0 + scale * unit(random));
-                y[i] = static_cast<float>(y0 + scale * unit(random));
-            }
+        const bool anywhere = k % 5 == 4;
+        float x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            const double length = i == 0 ? 0.0 : i == 1 ? a : b, at = i == 2 ? turn + angle : turn;
+            x[(k + i) % 3] = static_cast<float>(x0 + (anywhere ? scale * unit(random) : length * std::cos(at)));
+            y[(k + i) % 3] = static_cast<float>(x0 + (anywhere ? scale * unit(random) : length * std::sin(at)));
+        }
         if (k % 1000 == 999) x[1] = x[0], y[1] = y[0];
-        const int first = k % 3;  // the corner with that angle in each place
-        const float x1 = x[first], x2 = x[(first + 1) % 3], x3 = x[(first + 2) % 3];
-        const float y1 = y[first], y2 = y[(first + 1) % 3], y3 = y[(first + 2) % 3];
-        const bool cosines = detail::AngleCosineAboveByLengths(x1, x2, x3, y1, y2, y3, cosT);
-        ASSERT_EQ(HasAngleCosineAbove(x1, x2, x3, y1, y2, y3, cosT), cosines) << k;
+        const bool cosines = detail::AngleCosineAboveByLengths(x[0], x[1], x[2], y[0], y[1], y[2], cosT);
+        ASSERT_EQ(HasAngleCosineAbove(x[0], x[1], x[2], y[0], y[1], y[2], cosT), cosines) << k;
         double c1 = 0, c2 = 0, c3 = 0;
         std::int16_t longest = 0;
-        TriangleAngleCosines(x1, x2, x3, y1, y2, y3, c1, c2, c3, longest);
+        TriangleAngleCosines(x[0], x[1], x[2], y[0], y[1], y[2], c1, c2, c3, longest);
         ASSERT_EQ(cosines, c1 > cosT || c2 > cosT || c3 > cosT) << k;
         nearTheta += std::fabs(std::max({c1, c2, c3}) - cosT) < 1e-6 ? 1 : 0;
     }
