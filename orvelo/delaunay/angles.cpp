@@ -25,6 +25,20 @@ void showZeroSideNotice() {
 
 }  // namespace
 
+bool detail::AngleCosineAboveByLengths(float x1, float x2, float x3, float y1, float y2, float y3, double cosT) {
+    const float l23 = SideLength(x2, y2, x3, y3);
+    const float l31 = SideLength(x3, y3, x1, y1);
+    const float l12 = SideLength(x1, y1, x2, y2);
+    double cos1 = 0.0, cos2 = 0.0, cos3 = 0.0;
+    if (l31 * l23 * l12 == 0.0f) {
+        std::int16_t longest = 0;
+        TriangleAngleCosines(x1, x2, x3, y1, y2, y3, cos1, cos2, cos3, longest);
+    } else {
+        AngleCosines(x1, x2, x3, y1, y2, y3, l23, l31, l12, cos1, cos2, cos3);
+    }
+    return (cos1 > cosT) | (cos2 > cosT) | (cos3 > cosT);  // (one branch for the three)
+}
+
 void ResetZeroSideNotice() {
     basDelaunay().ZeroSideNoticeShown = false;
     basDelaunay().ZeroSideNoticeWindow = nullptr;

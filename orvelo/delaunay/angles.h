@@ -1,6 +1,7 @@
 // Angles of a triangle for the quality tests of the meshers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,21 +42,43 @@ inline void AngleCosines(double x1, double x2, double x3, double y1, double y2, 
 
 }  // namespace detail
 
+namespace detail {
+
+// HasAngleCosineAbove by the cosines themselves (out of line).
+bool AngleCosineAboveByLengths(float x1, float x2, float x3, float y1, float y2, float y3, double cosT);
+
+}  // namespace detail
+
 // Whether a cosine TriangleAngleCosines gives for the triangle exceeds cosT
 // (an angle below the angle of cosT), with its notice for a side of length
 // 0. Inline, for the tests made of every element a refinement looks at.
+//
+// The answer is that of the cosines, bit for bit, but mostly found without
+// their roots and divisions. A cosine is the dot product d at a corner over
+// the product of the two side lengths there, each rounded to Single: within
+// a relative 2^-23 (and a few double roundings) of sqrt(sa sb), with sa, sb
+// the squared lengths in double, so the cosine squared is within a relative
+// 3e-7 of d^2 s / S, with s the squared length of the side opposite and S
+// the product of the three. For 0 < cosT < 1 and squared lengths between
+// 1e-24 and 1e24 (no side of length 0, whose notice the cosines give), the
+// largest d |d| s against cosT^2 S decides outside a margin of 4e-6; an
+// angle within that margin of theta (some 0.0002 degrees) takes the cosines.
 inline bool HasAngleCosineAbove(float x1, float x2, float x3, float y1, float y2, float y3, double cosT) {
-    const float l23 = detail::SideLength(x2, y2, x3, y3);
-    const float l31 = detail::SideLength(x3, y3, x1, y1);
-    const float l12 = detail::SideLength(x1, y1, x2, y2);
-    double cos1 = 0.0, cos2 = 0.0, cos3 = 0.0;
-    if (l31 * l23 * l12 == 0.0f) {
-        std::int16_t longest = 0;
-        TriangleAngleCosines(x1, x2, x3, y1, y2, y3, cos1, cos2, cos3, longest);
-    } else {
-        detail::AngleCosines(x1, x2, x3, y1, y2, y3, l23, l31, l12, cos1, cos2, cos3);
+    if (cosT > 0.0 && cosT < 1.0) {
+        const double ux = static_cast<double>(x2) - x1, uy = static_cast<double>(y2) - y1;  // 1 to 2
+        const double vx = static_cast<double>(x3) - x2, vy = static_cast<double>(y3) - y2;  // 2 to 3
+        const double wx = static_cast<double>(x1) - x3, wy = static_cast<double>(y1) - y3;  // 3 to 1
+        const double s12 = ux * ux + uy * uy, s23 = vx * vx + vy * vy, s31 = wx * wx + wy * wy;
+        const double d1 = -(ux * wx + uy * wy), d2 = -(vx * ux + vy * uy), d3 = -(wx * vx + wy * vy);
+        const double least = std::min(std::min(s12, s23), s31), most = std::max(std::max(s12, s23), s31);
+        if (least >= 1e-24 && most <= 1e24) {
+            const double q = std::max(std::max(d1 * std::fabs(d1) * s23, d2 * std::fabs(d2) * s31), d3 * std::fabs(d3) * s12);
+            const double limit = cosT * cosT * (s12 * s23 * s31);
+            if (q > limit * (1.0 + 4e-6)) return true;
+            if (q < limit * (1.0 - 4e-6)) return false;
+        }
     }
-    return (cos1 > cosT) | (cos2 > cosT) | (cos3 > cosT);  // (one branch for the three)
+    return detail::AngleCosineAboveByLengths(x1, x2, x3, y1, y2, y3, cosT);
 }
 
 // `SmallAngleLongestSide`: for a triangle of the mesher net with an angle

@@ -22,6 +22,20 @@ std::uint64_t sideKey(std::int32_t a, std::int32_t b) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
 
+// std::binary_search over sorted keys, without a branch at each step
+// (whether a side is a row comes in no foreseeable order): the range left
+// always holds the last key not above the one sought.
+bool holdsKey(const std::vector<std::uint64_t>& sorted, std::uint64_t key) {
+    if (sorted.empty()) return false;
+    const std::uint64_t* base = sorted.data();
+    for (std::size_t length = sorted.size(); length > 1;) {
+        const std::size_t half = length / 2;
+        base = base[half] <= key ? base + half : base;
+        length -= half;
+    }
+    return *base == key;
+}
+
 // A run of element numbers.
 using Span = std::pair<const std::int32_t*, const std::int32_t*>;
 
@@ -184,7 +198,7 @@ std::int16_t ClassifyInsideElements() {
         for (int j = 0; j < 3; ++j) {
             const std::int16_t from = element.Node[static_cast<std::size_t>(j + 1)];
             const std::int16_t to = element.Node[static_cast<std::size_t>((j + 1) % 3 + 1)];
-            if (endsRows(from) && endsRows(to) && std::binary_search(rows.begin(), rows.end(), sideKey(from, to)))
+            if (endsRows(from) && endsRows(to) && holdsKey(rows, sideKey(from, to)))
                 boundarySide[e] = static_cast<std::uint8_t>(boundarySide[e] | (1u << j));
         }
         if (mesher::StopRequested(true)) return 0;

@@ -20,7 +20,10 @@ constexpr std::int32_t kOpDeleteNodes = 2;
 // One deletion pass over the marked nodes; true when a stop was asked for
 // during it (it is finished all the same). orphan[n] (n = 1..new node count)
 // is 1 for the nodes that no element uses afterwards.
-bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std::vector<unsigned char>& orphan) {
+// With neighbours, they follow the elements kept (a neighbour removed is
+// none).
+bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std::vector<unsigned char>& orphan,
+                  ElementNeighbours* neighbours) {
     bool stop = false;
     SaveBoundaryFlags(true);
     const std::int32_t nodeCount = m.MeshNodeCount;
@@ -48,23 +51,45 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
         return static_cast<std::int16_t>(node - markedInNet);
     };
 
-    // Elements at a marked node go; the others keep their order.
+    // Elements at a marked node go; the others keep their order (and
+    // elementNumber[e] is the number element e gets, 0 when it goes).
+    const bool withNeighbours = neighbours != nullptr && neighbours->size() == m.MeshElementList.size() &&
+                                m.MeshElementList.size() == static_cast<std::size_t>(m.MeshElementCount) + 1;
+    std::vector<std::int32_t> elementNumber(withNeighbours ? neighbours->size() : 0, 0);
     std::size_t kept = 0;
     for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
         const NetElement& element = m.MeshElementList[e];
         const int corners = std::min(element.CornerCount, 4);
-        std::array<std::int16_t, 5> nodes = element.Node;
         bool atMarked = false;
-        for (std::size_t k = 1; k <= 4; ++k) {
-            if (nodes[k] < 1) continue;
-            nodes[k] = renumbered(nodes[k]);
-            if (nodes[k] < 0 && static_cast<int>(k) <= corners) atMarked = true;
-        }
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max(corners, 0)); ++k)
+            if (element.Node[k] >= 1 && renumbered(element.Node[k]) < 0) atMarked = true;
         if (atMarked) continue;
-        for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(nodes[static_cast<std::size_t>(k)])] = 1;
+        // (The corners are numbered afresh in the element's new place: built
+        // in a copy of their own and copied over as a whole, they made the
+        // copy wait for the pieces just written.)
         NetElement& target = m.MeshElementList[++kept];
         if (kept != e) target = element;
-        target.Node = nodes;
+        for (std::size_t k = 1; k <= 4; ++k)
+            if (target.Node[k] >= 1) target.Node[k] = renumbered(target.Node[k]);
+        for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(target.Node[static_cast<std::size_t>(k)])] = 1;
+        if (withNeighbours) elementNumber[e] = static_cast<std::int32_t>(kept);
+    }
+    if (withNeighbours && kept < static_cast<std::size_t>(m.MeshElementCount)) {
+        // (Moved down in place: an element's entry is read before a lower
+        // one is written over it. Where every element stays, so do they.)
+        ElementNeighbours& across = *neighbours;
+        for (std::size_t e = 1; e < across.size(); ++e) {
+            if (elementNumber[e] == 0) continue;
+            std::array<std::int32_t, 3> renumberedSides{};
+            for (std::size_t j = 0; j < 3; ++j) {
+                const std::int32_t other = across[e][j];
+                renumberedSides[j] = other >= 1 && static_cast<std::size_t>(other) < across.size() ? elementNumber[static_cast<std::size_t>(other)] : 0;
+            }
+            across[static_cast<std::size_t>(elementNumber[e])] = renumberedSides;
+        }
+        across.resize(kept + 1);
+    } else if (!withNeighbours && neighbours != nullptr) {
+        neighbours->clear();  // (no longer the elements': the flags are matched)
     }
     m.MeshElementCount = static_cast<std::int16_t>(kept);
     m.MeshElementList.resize(kept + 1);
@@ -78,7 +103,7 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
     if (mesher::StepsDone(nodeCount)) stop = true;
 
     ResetAndRestoreBoundaryFlags();
-    BuildElementSideFlags(m.MeshElementList, OperationWaitWindow());
+    BuildElementSideFlags(m.MeshElementList, OperationWaitWindow(), neighbours);
     mesher::ShowStatusText(quillon::TextNo(100038));
     if (mesher::StopRequested(false)) stop = true;
 
@@ -102,7 +127,7 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
 
 }  // namespace
 
-void DeleteNodesTask(std::int32_t operationCode) {
+void DeleteNodesTask(std::int32_t operationCode, ElementNeighbours* neighbours) {
     BasDelaunay& m = basDelaunay();
     if (operationCode == kOpDeleteNodes) {
         RunControl().RunState(0);
@@ -115,7 +140,7 @@ void DeleteNodesTask(std::int32_t operationCode) {
         if (node >= 1 && node <= m.MeshNodeCount) marked[static_cast<std::size_t>(node)] = 1;
     }
     std::vector<unsigned char> orphan;
-    if (deletionPass(m, marked, orphan)) return;
+    if (deletionPass(m, marked, orphan, neighbours)) return;
 
     // Nodes that no element uses any more go in a second pass.
     mesher::SetProgressMax(m.MeshNodeCount);
@@ -125,7 +150,7 @@ void DeleteNodesTask(std::int32_t operationCode) {
         if (orphan[static_cast<std::size_t>(n)]) any = true;
         if (watched && mesher::StopRequested(true)) return;
     }
-    if (any) deletionPass(m, orphan, marked);
+    if (any) deletionPass(m, orphan, marked, neighbours);
 }
 
 }  // namespace orvelo

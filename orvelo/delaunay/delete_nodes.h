@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "orvelo/delaunay/side_flags.h"
+
 namespace orvelo {
 
 // `DeleteNodesTask`: removes the nodes listed in DeleteNodeList (entries
@@ -21,6 +23,11 @@ namespace orvelo {
 // the task first sets the run state to 0, shows its status text and returns
 // at once on a stop. Later stop requests are honoured only between whole
 // passes, so the net is never left half renumbered.
-void DeleteNodesTask(std::int32_t operationCode);
+//
+// With neighbours (the elements across each side of each element, as a
+// triangulation's links give them) the side flags are read from them (see
+// BuildElementSideFlags); the list follows the elements as they are
+// removed and numbered afresh.
+void DeleteNodesTask(std::int32_t operationCode, ElementNeighbours* neighbours = nullptr);
 
 }  // namespace orvelo

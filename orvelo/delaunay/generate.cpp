@@ -14,6 +14,7 @@
 #include "orvelo/delaunay/delete_nodes.h"
 #include "orvelo/delaunay/division_plan.h"
 #include "orvelo/delaunay/edge_recovery.h"
+#include "orvelo/delaunay/kept_room.h"
 #include "orvelo/delaunay/kernel.h"
 #include "orvelo/delaunay/links.h"
 #include "orvelo/delaunay/marks.h"
@@ -806,18 +807,47 @@ void checkNetCoversSlab(const BasDelaunay& m, const ExpectedArea& expected) {
 }
 
 // Keeps only the triangles inside the slab, in their order.
-// False on a stop.
-bool keepInsideElements(BasDelaunay& m) {
+// The elements across their sides go to neighbours, in the new numbers (0
+// for one outside), where the links describe the triangles kept; else the
+// list is left empty. False on a stop.
+bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     mesher::ShowStatusText(quillon::TextNo(100036));
     mesher::SetProgressMax(2 * static_cast<std::int64_t>(m.MeshElementCount));
     if (mesher::StopRequested(false)) return false;
+    const std::size_t count = static_cast<std::size_t>(m.MeshElementCount);
+    const std::vector<ElementLink>& links = m.Links.Elements;
+    bool linked = links.size() == count + 1;
+    // Element e becomes keptAs[e] (0: not kept). (16 bits a number, as the
+    // element count: the map is read at random, at each side.)
+    std::vector<std::int16_t> keptAs(linked ? count + 1 : 0, 0);
     std::size_t kept = 0;
-    for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
+    for (std::size_t e = 1; e <= count; ++e) {
         NetElement element = m.MeshElementList[e];
         if (element.CornerCount >= 1) {
             element.CornerCount = 3;
             element.Flag[1] = element.Flag[2] = element.Flag[3] = halvex::OuterSide;
             m.MeshElementList[++kept] = element;
+            if (linked) {
+                keptAs[e] = static_cast<std::int16_t>(kept);
+                const ElementLink& link = links[e];
+                linked = link.Corners[0] == element.Node[1] && link.Corners[1] == element.Node[2] &&
+                         link.Corners[2] == element.Node[3];
+            }
+        }
+    }
+    if (!linked) {
+        neighbours.clear();
+    } else {
+        // (Every entry but 0 is written below: the entries the list holds
+        // from the last net are not filled first.)
+        neighbours.resize(kept + 1);
+        for (std::size_t e = 1; e <= count; ++e) {
+            if (keptAs[e] == 0) continue;
+            std::array<std::int32_t, 3>& across = neighbours[static_cast<std::size_t>(keptAs[e])];
+            for (std::size_t j = 0; j < 3; ++j) {
+                const std::int32_t other = links[e].Across[j];
+                across[j] = other >= 1 && static_cast<std::size_t>(other) <= count ? keptAs[static_cast<std::size_t>(other)] : 0;
+            }
         }
     }
     const bool stop = mesher::StepsDone(m.MeshElementCount);
@@ -827,12 +857,12 @@ bool keepInsideElements(BasDelaunay& m) {
 }
 
 // Writes the marks back and deletes the four auxiliary corner nodes.
-// The deletion numbers the nodes afresh and sets the side flags. False on a
-// stop.
-bool restoreMarksAndDropCorners(BasDelaunay& m) {
+// The deletion numbers the nodes afresh and sets the side flags (from the
+// neighbours the links gave, see keepInsideElements). False on a stop.
+bool restoreMarksAndDropCorners(BasDelaunay& m, ElementNeighbours& neighbours) {
     RestoreBoundaryFlags(true);
     m.DeleteNodeList = {0, 1, 2, 3, 4};
-    DeleteNodesTask(kOpDeleteNodesQuiet);
+    DeleteNodesTask(kOpDeleteNodesQuiet, neighbours.empty() ? nullptr : &neighbours);
     m.DeleteNodeList.assign(1, 0);
     ClearLinks(m.Links);
     return !mesher::StopRequested(false);
@@ -876,8 +906,10 @@ bool generateNet() {
     region.release();
     RunControl().RunState(0);
     checkNetCoversSlab(m, expected);
-    if (!keepInsideElements(m)) return false;
-    return restoreMarksAndDropCorners(m);
+    // (The neighbours' room is kept for the next net.)
+    ElementNeighbours& neighbours = keptRoom().sideFlags.neighbours;
+    if (!keepInsideElements(m, neighbours)) return false;
+    return restoreMarksAndDropCorners(m, neighbours);
 }
 
 // Up to this minimum angle one generation at theta gives the net. Above it

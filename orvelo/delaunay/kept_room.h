@@ -51,6 +51,10 @@ struct KeptRoom {
         // The occurrences part by part, and a byte per corner.
         std::vector<std::vector<Occurrence>> occurrences;
         std::vector<std::uint8_t> shared;
+        // The sides without a neighbour, where the neighbours are given; the
+        // neighbours the generation hands on to its last node deletion.
+        std::vector<std::uint32_t> open;
+        std::vector<std::array<std::int32_t, 3>> neighbours;
     };
 
     // The Laplacian smoothing (smooth_mesh.cpp).

@@ -140,20 +140,20 @@ std::int32_t appendElement(BasDelaunay& m) {
     if (m.MeshElementCount >= kMaxNetCount) RaiseNetTooLarge();
     ++m.MeshElementCount;
     const std::size_t size = static_cast<std::size_t>(m.MeshElementCount) + 1;
-    // One more entry on a list that ends where it should (the usual case)
-    // is appended; any other is sized to the count.
-    auto grow = [size](auto& list, const auto& empty) {
-        using Entry = typename std::decay_t<decltype(list)>::value_type;
-        if (list.size() == size - 1) list.push_back(Entry(empty));
-        else list.resize(size, Entry(empty));
-    };
-    grow(m.MeshElementList, NetElement{});
-    m.MeshElementList[size - 1] = NetElement{};
-    grow(m.ElementCircle, std::array<float, 3>{0.0f, 0.0f, 0.0f});
+    // One more entry on lists that end where they should (the usual case)
+    // is appended; any other is sized to the count, its new entry emptied.
+    if (m.MeshElementList.size() == size - 1 && m.ElementCircle.size() == size - 1) {
+        m.MeshElementList.emplace_back();
+        m.ElementCircle.push_back({0.0f, 0.0f, 0.0f});
+    } else {
+        m.MeshElementList.resize(size);
+        m.MeshElementList[size - 1] = NetElement{};
+        m.ElementCircle.resize(size, {0.0f, 0.0f, 0.0f});
+    }
     // The links grow with the net only while they describe it (during a
     // generation); the editing tasks work without them.
     TriangulationLinks& links = m.Links;
-    if (links.Elements.size() == size - 1) links.Elements.push_back(ElementLink{});
+    if (links.Elements.size() == size - 1) links.Elements.emplace_back();
     return m.MeshElementCount;
 }
 
@@ -263,13 +263,17 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             continue;
         }
         // The neighbours' records are asked for together, before the
-        // first of them is looked at.
+        // first of them is looked at. (The loops over the three sides are
+        // unrolled: the same steps in the same order, without the loop's
+        // own count and jumps.)
+        #pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             __builtin_prefetch(&link[nb]);
             __builtin_prefetch(&elements[nb]);
         }
         unsigned border = 0;
+        #pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             const std::int32_t nb = at.Across[static_cast<std::size_t>(j)];
             if ((at.Locked & (1u << j)) != 0 && !isSplitSide(e, j)) {
@@ -345,6 +349,7 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
             const ElementLink& at = link[e];
             const unsigned border = at.CavityBorder;
             const bool outside = isOutside(e);
+            #pragma GCC unroll 3
             for (int j = 0; j < 3; ++j) {
                 side[count] = {outside, at.Corners[static_cast<std::size_t>(j)], at.Corners[static_cast<std::size_t>((j + 1) % 3)],
                                at.Across[static_cast<std::size_t>(j)], (at.Locked & (1u << j)) != 0, e};
@@ -428,8 +433,10 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
     // element notes itself at its corner 2 under this insertion's stamp, so
     // no entry needs clearing afterwards.
     std::vector<std::uint64_t>& byEndList = work.byEnd;
+    // (Grown to twice the nodes, not node by node: an entry of no stamp is
+    // none.)
     if (byEndList.size() < static_cast<std::size_t>(m.MeshNodeCount) + 1)
-        byEndList.resize(static_cast<std::size_t>(m.MeshNodeCount) + 1, 0);
+        byEndList.resize(std::max(static_cast<std::size_t>(m.MeshNodeCount) + 1, 2 * byEndList.size()), 0);
     // (Each insertion has a stamp of its own, higher than every stamp
     // written before, until the stamps begin again; then the entries go.)
     if (stamp <= work.byEndStamp) std::fill(byEndList.begin(), byEndList.end(), 0);
@@ -447,27 +454,31 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         element.Node[3] = side.b;
         ElementLink& made1 = link[number];
         made1.Corners = {node, side.a, side.b};
-        nodeElement[node] = number;
+        // (The node's own entry, and the log of the elements made, are
+        // written once after the loop: the node is a corner of no cavity
+        // element, so no other write reaches its entry, and the last number
+        // is what the loop would leave there.)
         nodeElement[side.a] = number;
         nodeElement[side.b] = number;
-        if (madeLog != nullptr) madeLog->push_back(number);
         made1.Across = {0, side.beyond, 0};
         made1.Locked = side.locked ? 2u : 0u;
         if (side.beyond != 0) {
             // The side of the element beyond that runs from b to a points to
-            // the new element (selected, not branched on: which one it is
-            // comes in no foreseeable order).
+            // the new element. Its place is worked out without a branch
+            // (which one it is comes in no foreseeable order) and written
+            // once; every side that runs so is written, as ever, should there
+            // be none or more than one.
             ElementLink& beyond = link[side.beyond];
             const auto& c = beyond.Corners;
-            auto& across = beyond.Across;
-            auto pick = [&](int j) {
-                const std::int32_t match = -static_cast<std::int32_t>((c[static_cast<std::size_t>(j)] == side.b) &
-                                                                      (c[static_cast<std::size_t>((j + 1) % 3)] == side.a));
-                across[static_cast<std::size_t>(j)] = (number & match) | (across[static_cast<std::size_t>(j)] & ~match);
-            };
-            pick(0);
-            pick(1);
-            pick(2);
+            const unsigned runs = static_cast<unsigned>((c[0] == side.b) & (c[1] == side.a)) |
+                                  static_cast<unsigned>((c[1] == side.b) & (c[2] == side.a)) << 1 |
+                                  static_cast<unsigned>((c[2] == side.b) & (c[0] == side.a)) << 2;
+            if (runs != 0 && (runs & (runs - 1)) == 0) {
+                beyond.Across[static_cast<std::size_t>(std::countr_zero(runs))] = number;
+            } else {
+                for (int j = 0; j < 3; ++j)
+                    if ((runs >> j) & 1u) beyond.Across[static_cast<std::size_t>(j)] = number;
+            }
         }
         // The lower of the two numbers at corner b, an entry of an earlier
         // insertion counting as none, without a branch.
@@ -475,6 +486,8 @@ InsertOutcome insertWithSeeds(BasDelaunay& m, std::int16_t node, const std::int3
         const std::uint32_t held = (slot & ~std::uint64_t{0xFFFFFFFF}) == stamped ? static_cast<std::uint32_t>(slot) : 0u;
         slot = stamped | (std::min(held - 1u, static_cast<std::uint32_t>(number) - 1u) + 1u);
     }
+    if (sideCount > 0) nodeElement[node] = numbers[sideCount - 1];
+    if (madeLog != nullptr) madeLog->insert(madeLog->end(), numbers, numbers + sideCount);
     for (std::size_t k = 0; k < sideCount; ++k) {
         const std::int32_t number = numbers[k];
         ElementLink& at = link[number];

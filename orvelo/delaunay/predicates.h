@@ -15,6 +15,7 @@ namespace detail {
 constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53, half an ulp of 1
 constexpr double kOrientBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
 constexpr double kInCircleBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
+constexpr double kInCircleWideBound = 2.0 * kInCircleBound;
 
 // The exact evaluations, for the cases the error bound cannot decide.
 double OrientExact(double ax, double ay, double bx, double by, double cx, double cy);
@@ -60,11 +61,15 @@ inline double InCircle(double ax, double ay, double bx, double by, double cx, do
     const double cLift = cdx * cdx + cdy * cdy;
     const double det =
         aLift * (bdxcdy - cdxbdy) + bLift * (cdxady - adxcdy) + cLift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * aLift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * bLift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * cLift;
-    const double bound = detail::kInCircleBound * permanent;
-    if (det > bound || -det > bound) return det;
+    // The error bound of the sum above is kInCircleBound times its
+    // permanent, (|bdxcdy| + |cdxbdy|) aLift + ... . As |bdx cdy| + |cdx bdy|
+    // is at most (bLift + cLift) / 2 (and so on), the permanent is at most
+    // aLift bLift + bLift cLift + cLift aLift; twice that bound covers the
+    // roundings of both sums. It is a little wider and takes a third of the
+    // work: a sign it passes is the sign the exact evaluation gives, and the
+    // few determinants it leaves are decided exactly, as before.
+    const double bound = detail::kInCircleWideBound * (aLift * bLift + bLift * cLift + cLift * aLift);
+    if (std::fabs(det) > bound) return det;
     return detail::InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 

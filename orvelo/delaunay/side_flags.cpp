@@ -145,14 +145,10 @@ void matchPart(std::uint8_t* shared, SideTable& table, const Occurrence* part, s
     }
 }
 
-// True when a stop was asked while the flags were built.
-bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWindow) {
-    const std::size_t n = elements.size() - 1;
-    if (n == 0) return false;
-    if (waitWindow != nullptr) {
-        waitWindow->StatusText(LanguageTexts().GetText(rt::Variant(quillon::TextNo(100033))));
-        waitWindow->ProgressMax(static_cast<std::int32_t>(n));
-    }
+// The corners' bytes of the matching over all sides of elements 1..n. An
+// element of more than four corners raises error 9, its elements before it
+// left as a pass that stops there leaves them.
+void matchAllSides(std::vector<NetElement>& elements, std::size_t n) {
     // A table over all sides at once would be hit at random far beyond the
     // caches: the occurrences are placed part by part, each part in element
     // order, in the one pass over the elements, and each part is matched
@@ -194,19 +190,103 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
     // Every corner's byte is written by the matching of its part before it
     // is read; byte 0, no corner's, takes the writes for a side met the
     // first time.
-    std::vector<std::uint8_t>& sharedList = keptRoom().sideFlags.shared;
-    if (sharedList.size() < (n + 1) * 4) sharedList.resize((n + 1) * 4);
-    std::uint8_t* const shared = sharedList.data();
+    std::uint8_t* const shared = keptRoom().sideFlags.shared.data();
     shared[0] = 0;
     SideTable table(largest);
     for (const auto& part : occurrences) matchPart(shared, table, part.data(), part.size());
-    // Every side outer unless shared; the other bits stay.
-    for (std::size_t e = 1; e <= n; ++e) {
+}
+
+// The lower and the higher of a and b, picked without a branch (which of
+// the two is lower comes in no foreseeable order).
+std::pair<std::uint32_t, std::uint32_t> ordered(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t bHigher = 0u - static_cast<std::uint32_t>(b > a);
+    return {(a & bHigher) | (b & ~bHigher), (b & bHigher) | (a & ~bHigher)};
+}
+
+// A claim that a side of element e is held by element other as well,
+// scrambled (a bijection of the 62 bits of the two elements and the side's
+// key): a claim and its counterpart give the same number.
+std::uint64_t claimCode(std::uint32_t e, std::uint32_t other, std::uint32_t side) {
+    const auto [lower, higher] = ordered(e, other);
+    const std::uint64_t x =
+        ((static_cast<std::uint64_t>(lower) << 47) ^ (static_cast<std::uint64_t>(higher) << 32) ^ side) * 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 32);
+}
+
+// Sets the flags from the neighbours: a side shared with a higher element
+// is its InnerSide, with a lower one its RepeatedSide, one without a
+// neighbour an OuterSide, as the matching gives them when each side is held
+// by two elements at most; the other bits stay. False where the list does
+// not describe the elements as BuildElementSideFlags asks: the flags are
+// then partly set, in the bits the matching sets for every corner, and
+// none beyond the element where it failed.
+bool setFromNeighbours(std::vector<NetElement>& elements, std::size_t n, const ElementNeighbours& across) {
+    if (across.size() != n + 1 || n >= (std::size_t{1} << 15)) return false;
+    std::vector<std::uint32_t>& open = keptRoom().sideFlags.open;
+    open.clear();
+    // Every claim of a neighbour must come with the neighbour's claim of the
+    // same side back. The claims' codes cancel in pairs; the codes are
+    // summed instead of the neighbours looked up, which would read the
+    // elements in no order at all. (A set of claims without their
+    // counterparts whose codes still cancel has a chance of about one in
+    // 2^64, and needs links that no longer describe a triangulation.)
+    std::uint64_t unmatched = 0;
+    const auto count = static_cast<std::uint32_t>(n);
+    for (std::uint32_t e = 1; e <= count; ++e) {
         NetElement& element = elements[e];
-        for (int k = 1; k <= element.CornerCount; ++k) {
-            const std::int32_t side = shared[e * 4 + static_cast<std::size_t>(k - 1)];
-            std::int32_t& flag = element.Flag[static_cast<std::size_t>(k)];
-            flag = (flag & ~(kOuter | kInner | kRepeated)) | (side != 0 ? side : kOuter);
+        const std::int32_t node[3] = {element.Node[1], element.Node[2], element.Node[3]};
+        if ((element.CornerCount != 3) | (node[0] == node[1]) | (node[1] == node[2]) | (node[0] == node[2])) return false;
+        const std::array<std::int32_t, 3>& beyond = across[e];
+        for (std::size_t j = 0; j < 3; ++j) {
+            // The side's key as the matching's: its nodes as 16 bits, the
+            // lower first.
+            const auto [from, to] = ordered(static_cast<std::uint16_t>(node[j]), static_cast<std::uint16_t>(node[j == 2 ? 0 : j + 1]));
+            const std::uint32_t side = (from << 16) | to;
+            const auto other = static_cast<std::uint32_t>(beyond[j]);
+            std::int32_t kind = kOuter;
+            if (other == 0) {
+                open.push_back(side);
+            } else {
+                if (other - 1 >= count || other == e) return false;  // (no element of the list, or itself)
+                unmatched ^= claimCode(e, other, side);
+                // (No branch: whether the neighbour is higher comes in no
+                // foreseeable order.)
+                const std::int32_t higher = -static_cast<std::int32_t>(other > e);
+                kind = (kInner & higher) | (kRepeated & ~higher);
+            }
+            std::int32_t& flag = element.Flag[j + 1];
+            flag = (flag & ~(kOuter | kInner | kRepeated)) | kind;
+        }
+    }
+    if (unmatched != 0) return false;
+    // A neighbour the list misses would leave two open sides alike.
+    std::sort(open.begin(), open.end());
+    return std::adjacent_find(open.begin(), open.end()) == open.end();
+}
+
+// True when a stop was asked while the flags were built.
+bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWindow, const ElementNeighbours* neighbours) {
+    const std::size_t n = elements.size() - 1;
+    if (n == 0) return false;
+    if (waitWindow != nullptr) {
+        waitWindow->StatusText(LanguageTexts().GetText(rt::Variant(quillon::TextNo(100033))));
+        waitWindow->ProgressMax(static_cast<std::int32_t>(n));
+    }
+    // (The triangulation's neighbours give the same flags for a fraction of
+    // the matching's work: one look at each side, in element order.)
+    if (neighbours == nullptr || !setFromNeighbours(elements, n, *neighbours)) {
+        std::vector<std::uint8_t>& sharedList = keptRoom().sideFlags.shared;
+        if (sharedList.size() < (n + 1) * 4) sharedList.resize((n + 1) * 4);
+        matchAllSides(elements, n);
+        const std::uint8_t* const shared = sharedList.data();
+        // Every side outer unless shared; the other bits stay.
+        for (std::size_t e = 1; e <= n; ++e) {
+            NetElement& element = elements[e];
+            for (int k = 1; k <= element.CornerCount; ++k) {
+                const std::int32_t side = shared[e * 4 + static_cast<std::size_t>(k - 1)];
+                std::int32_t& flag = element.Flag[static_cast<std::size_t>(k)];
+                flag = (flag & ~(kOuter | kInner | kRepeated)) | (side != 0 ? side : kOuter);
+            }
         }
     }
     bool stopped = false;
@@ -223,9 +303,14 @@ bool buildFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWi
 }  // namespace
 
 bool BuildElementSideFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWindow) {
+    return BuildElementSideFlags(elements, waitWindow, nullptr);
+}
+
+bool BuildElementSideFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWindow,
+                           const ElementNeighbours* neighbours) {
     bool stopped = false;
     try {
-        stopped = buildFlags(elements, waitWindow);
+        stopped = buildFlags(elements, waitWindow, neighbours);
     } catch (const rt::RuntimeError&) {
         HandleError();
     }

@@ -10,6 +10,8 @@
 // running the same way in both elements is shared like any other.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "orvelo/model/net.h"
@@ -24,5 +26,20 @@ namespace orvelo {
 // (run state 3). An error inside is reported through HandleError and ends
 // the procedure.
 bool BuildElementSideFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWindow);
+
+// Per element (1-based, entry 0 unused) the element across each of its three
+// sides as a triangulation's links know it (side j from Node(j + 1) to the
+// next corner), 0 where there is none.
+using ElementNeighbours = std::vector<std::array<std::int32_t, 3>>;
+
+// The same flags, read from the neighbours of a triangulation instead of
+// matched over all sides, where the list describes the elements as links
+// do: every element a triangle of three different nodes, every neighbour
+// holding the same two nodes on a side whose neighbour is the element in
+// turn, and no two sides without a neighbour holding the same two nodes.
+// Where it does not, the sides are matched as above. (In a triangulation no
+// two pairs of neighbours hold the same two nodes: the result is the same.)
+bool BuildElementSideFlags(std::vector<NetElement>& elements, drovik::ClsWaitWindow* waitWindow,
+                           const ElementNeighbours* neighbours);
 
 }  // namespace orvelo

@@ -180,12 +180,16 @@ struct SizeFieldIndex::Grids {
         std::int64_t at;
     };
     // One old element in region coordinates of the unit factor the grid was
-    // made for, with copies of what the weighting reads: a triangle's
-    // weighting and region test read the first two cache lines only.
-    struct alignas(64) Element {
+    // made for, with copies of what the weighting reads. A triangle's
+    // weighting and region test read this record alone: two cache lines
+    // that the second-level cache fetches as a pair (the index is read
+    // between the refinement's insertions, which push it out of the nearer
+    // caches). What else a quadrilateral or a large element needs lies in
+    // its Extra.
+    struct alignas(128) Element {
         std::uint8_t count = 0;
         // Every corner below 2^30 in magnitude: the region test runs over
-        // the sides below, in 64-bit integers; else over the corners.
+        // the sides, in 64-bit integers; else over the corners.
         bool small = false;
         std::uint8_t sideCount = 0;
         // Every corner an old node with a size: the weighting reads the
@@ -193,24 +197,29 @@ struct SizeFieldIndex::Grids {
         bool sized = false;
         std::int32_t number = 0;  // in the old net
         std::array<float, 4> x{}, y{}, size{};
-        std::array<Side, 4> sides{};
-        std::array<halvex::POINTAPI, 4> corners{};
-
-        // drovik::geometry::pointInIntegerRegion: a point within the extent
-        // is small when the corners are, and a side no line crosses counts
-        // for no point.
-        bool holds(std::int64_t px, std::int64_t py) const {
-            if (!small)
-                return drovik::geometry::pointInIntegerRegion(corners.data(), count, static_cast<std::int32_t>(px),
-                                                               static_cast<std::int32_t>(py));
-            bool inside = false;
-            for (int k = 0; k < sideCount; ++k) {
-                const Side& s = sides[static_cast<std::size_t>(k)];
-                inside ^= (py >= s.lo) & (py < s.hi) & (s.at > px * s.rise - py * s.run);  // (no branch)
-            }
-            return inside;
-        }
+        std::array<Side, 3> sides{};  // the first three
     };
+    static_assert(sizeof(Element) == 128);
+    struct Extra {
+        Side fourth{};
+        std::array<halvex::POINTAPI, 4> corners{};
+    };
+
+    // drovik::geometry::pointInIntegerRegion for the element of record i:
+    // a point within the extent is small when the corners are, and a side
+    // no line crosses counts for no point.
+    bool holds(std::size_t i, std::int64_t px, std::int64_t py) const {
+        const Element& el = elements[i];
+        if (!el.small)
+            return drovik::geometry::pointInIntegerRegion(extras[i].corners.data(), el.count, static_cast<std::int32_t>(px),
+                                                           static_cast<std::int32_t>(py));
+        auto crosses = [&](const Side& s) { return (py >= s.lo) & (py < s.hi) & (s.at > px * s.rise - py * s.run); };
+        bool inside = false;
+        const int count = std::min<int>(el.sideCount, 3);
+        for (int k = 0; k < count; ++k) inside ^= crosses(el.sides[static_cast<std::size_t>(k)]);  // (no branch)
+        if (el.sideCount == 4) inside ^= crosses(extras[i].fourth);
+        return inside;
+    }
     // An element in a cell of the element grid: the integer extent that can
     // hold points of its region (from the least corner coordinate up to one
     // less than the greatest: the region holds no point on its right or
@@ -231,6 +240,7 @@ struct SizeFieldIndex::Grids {
     float unitFactor = 0.0f;
     float tol = 0.0f;
     std::vector<Element> elements;
+    std::vector<Extra> extras;  // by record, as elements
     std::int64_t originX = 0;
     std::int64_t originY = 0;
     int cellShift = 0;  // cells 2^cellShift wide
@@ -259,6 +269,7 @@ struct SizeFieldIndex::Grids {
     std::vector<std::uint8_t> nodeInRange;
     std::vector<std::int32_t> place;
     std::vector<Element> ordered;
+    std::vector<Extra> orderedExtras;
 
     void makeElements(const SizeField& field, std::int32_t elementCount, float factor);
     void makeNodes(const SizeField& field);
@@ -303,6 +314,7 @@ void SizeFieldIndex::Grids::makeElements(const SizeField& field, std::int32_t el
     unitFactor = factor;
     tol = toleranceOf(factor);
     elements.assign(static_cast<std::size_t>(std::max(elementCount, 0)) + 1, {});
+    extras.assign(elements.size(), {});
     // The extents by element number (none where minX > maxX).
     extents.assign(elements.size(), Candidate{0, -1, 0, -1, 0});
     std::int64_t minX = std::numeric_limits<std::int64_t>::max();
@@ -321,6 +333,7 @@ void SizeFieldIndex::Grids::makeElements(const SizeField& field, std::int32_t el
     for (std::int32_t e = 1; e <= elementCount; ++e) {
         const NetElement& element = field.elements[static_cast<std::size_t>(e)];
         Element& el = elements[static_cast<std::size_t>(e)];
+        Extra& extra = extras[static_cast<std::size_t>(e)];
         const int count = cornerCountOf(element);
         el.count = static_cast<std::uint8_t>(count);
         el.number = e;
@@ -330,7 +343,7 @@ void SizeFieldIndex::Grids::makeElements(const SizeField& field, std::int32_t el
             const std::int16_t node = element.Node[static_cast<std::size_t>(k + 1)];
             const float nx = nodeXOf(field, node);
             const float ny = nodeYOf(field, node);
-            halvex::POINTAPI& corner = el.corners[static_cast<std::size_t>(k)];
+            halvex::POINTAPI& corner = extra.corners[static_cast<std::size_t>(k)];
             corner = nodeInRange[static_cast<std::size_t>(node)]
                          ? nodePoints[static_cast<std::size_t>(node)]
                          : halvex::POINTAPI{RegionCoordinate(nx, factor), RegionCoordinate(ny, factor)};
@@ -347,10 +360,10 @@ void SizeFieldIndex::Grids::makeElements(const SizeField& field, std::int32_t el
             maxY = std::max<std::int64_t>(maxY, corner.Y);
         }
         if (count < 3) continue;  // no region
-        std::int32_t eMinX = el.corners[0].X, eMaxX = eMinX, eMinY = el.corners[0].Y, eMaxY = eMinY;
+        std::int32_t eMinX = extra.corners[0].X, eMaxX = eMinX, eMinY = extra.corners[0].Y, eMaxY = eMinY;
         for (int k = 0, j = count - 1; k < count; j = k++) {
-            const halvex::POINTAPI& a = el.corners[static_cast<std::size_t>(j)];
-            const halvex::POINTAPI& b = el.corners[static_cast<std::size_t>(k)];
+            const halvex::POINTAPI& a = extra.corners[static_cast<std::size_t>(j)];
+            const halvex::POINTAPI& b = extra.corners[static_cast<std::size_t>(k)];
             eMinX = std::min(eMinX, b.X);
             eMaxX = std::max(eMaxX, b.X);
             eMinY = std::min(eMinY, b.Y);
@@ -360,8 +373,10 @@ void SizeFieldIndex::Grids::makeElements(const SizeField& field, std::int32_t el
             const std::int64_t run = static_cast<std::int64_t>(b.X) - a.X;
             const std::int64_t down = rise > 0 ? rise : -rise;
             const std::int64_t across = rise > 0 ? run : -run;
-            el.sides[el.sideCount++] = {std::min(a.Y, b.Y), std::max(a.Y, b.Y), static_cast<std::int32_t>(down),
-                                        static_cast<std::int32_t>(across), a.X * down - a.Y * across};
+            const Side side{std::min(a.Y, b.Y), std::max(a.Y, b.Y), static_cast<std::int32_t>(down),
+                            static_cast<std::int32_t>(across), a.X * down - a.Y * across};
+            (el.sideCount < 3 ? el.sides[el.sideCount] : extra.fourth) = side;
+            ++el.sideCount;
         }
         spanSum += static_cast<double>(eMaxX) - eMinX;
         extents[static_cast<std::size_t>(e)] = Candidate{eMinX, eMaxX - 1, eMinY, eMaxY - 1, e};
@@ -402,15 +417,19 @@ void SizeFieldIndex::Grids::makeElements(const SizeField& field, std::int32_t el
     place.assign(elements.size(), 0);
     ordered.resize(1);  // (place 0: not yet placed)
     ordered.reserve(elements.size());
+    orderedExtras.resize(1);
+    orderedExtras.reserve(elements.size());
     for (Candidate& candidate : cellElements) {
         std::int32_t& at = place[static_cast<std::size_t>(candidate.element)];
         if (at == 0) {
             at = static_cast<std::int32_t>(ordered.size());
             ordered.push_back(elements[static_cast<std::size_t>(candidate.element)]);
+            orderedExtras.push_back(extras[static_cast<std::size_t>(candidate.element)]);
         }
         candidate.element = at;
     }
     elements.swap(ordered);
+    extras.swap(orderedExtras);
 }
 
 void SizeFieldIndex::Grids::makeNodes(const SizeField& field) {
@@ -545,7 +564,7 @@ float SizeFieldIndex::Interpolate(float unitFactor, float x, float y) {
                 // in no foreseeable order.)
                 if ((xi < e->minX) | (xi > e->maxX) | (yi < e->minY) | (yi > e->maxY)) continue;
                 const Grids::Element& el = g.elements[static_cast<std::size_t>(e->element)];
-                if (!el.holds(xi, yi)) continue;
+                if (!g.holds(static_cast<std::size_t>(e->element), xi, yi)) continue;
                 return el.sized ? interpolateFromCopies(el.x.data(), el.y.data(), el.size.data(), el.count, x, y, g.tol)
                                 : interpolateInElement(field, el.number, x, y, g.tol);
             }

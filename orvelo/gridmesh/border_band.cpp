@@ -1504,6 +1504,11 @@ void CheckNetCoversSlab() {
                 AppendPiecePoints(m.MeshOpenings[o][p], openingPoints);
         for (const auto& [x, y] : openingPoints)
             if (elements.Holder(x, y, tol) != 0) RaiseGridNetFault(x, y, 190225);
+        // Nor a node: it would lie in an element it is no corner of, which
+        // the elements at the node overlap, however little area they share
+        // (the sum of the areas below would not tell).
+        for (std::size_t n = 1; n <= static_cast<std::size_t>(m.MeshNodeCount); ++n)
+            if (elements.Holder(m.MeshNodeX[n], m.MeshNodeY[n], tol) != 0) RaiseGridNetFault(m.MeshNodeX[n], m.MeshNodeY[n], 190320);
     }
     const double area = slabAreaAndArcs().first;
     double covered = 0.0;

@@ -50,7 +50,8 @@ bool MeshBorderBand();
 // error 5 (text 190222), at the longest border side of the net inside the
 // slab. Before that, a net with an element over a point of an opening's
 // border (farther than the tolerance inside the element) is refused there
-// through RaiseGridNetFault (text 190225).
+// through RaiseGridNetFault (text 190225), and one with a node inside an
+// element it is no corner of there as elements over one another (190320).
 void CheckNetCoversSlab();
 
 // Refuses the grid-based net at (x, y) as run-time error 5, naming the

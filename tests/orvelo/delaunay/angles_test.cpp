@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "orvelo/delaunay/angles.h"
 #include "orvelo/delaunay/bas_delaunay.h"
@@ -92,6 +93,39 @@ TEST_F(AnglesTest, SmallAngleLongestSideOfMesherTriangles) {
     EXPECT_EQ(SmallAngleLongestSide(2, smallest), 0);
     EXPECT_EQ(SmallAngleLongestSide(3, smallest), 0);
     EXPECT_EQ(smallest, -7.0);
+}
+
+// The angle test without roots answers as the cosines do, also for angles a
+// hair's breadth from theta, at any scale, and for a side of length 0.
+TEST_F(AnglesTest, AngleBelowThetaAsTheCosinesSayIt) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    boxes_->answer(forms::vbOK);
+    int nearTheta = 0;
+    for (int k = 0; k < 200000; ++k) {
+        const double theta = 20.0 + 40.0 * unit(random), cosT = std::cos(theta * 0.0174532);
+        const double scale = std::pow(10.0, 8.0 * unit(random) - 4.0), x0 = 100.0 * scale * unit(random);
+        // An angle of theta and a few ulps or a degree at corner k % 3, or
+        // three corners anywhere; now and then two corners together.
+        const double turn = 6.28318 * unit(random), a = scale * (0.2 + unit(random)), b = scale * (0.2 + unit(random));
+        const double angle = theta * 0.0174532 + (k % 2 == 0 ? 1e-7 : 1e-2) * (unit(random) - 0.5);
+        const bool anywhere = k % 5 == 4;
+        float x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            const double length = i == 0 ? 0.0 : i == 1 ? a : b, at = i == 2 ? turn + angle : turn;
+            x[(k + i) % 3] = static_cast<float>(x0 + (anywhere ? scale * unit(random) : length * std::cos(at)));
+            y[(k + i) % 3] = static_cast<float>(x0 + (anywhere ? scale * unit(random) : length * std::sin(at)));
+        }
+        if (k % 1000 == 999) x[1] = x[0], y[1] = y[0];
+        const bool cosines = detail::AngleCosineAboveByLengths(x[0], x[1], x[2], y[0], y[1], y[2], cosT);
+        ASSERT_EQ(HasAngleCosineAbove(x[0], x[1], x[2], y[0], y[1], y[2], cosT), cosines) << k;
+        double c1 = 0, c2 = 0, c3 = 0;
+        std::int16_t longest = 0;
+        TriangleAngleCosines(x[0], x[1], x[2], y[0], y[1], y[2], c1, c2, c3, longest);
+        ASSERT_EQ(cosines, c1 > cosT || c2 > cosT || c3 > cosT) << k;
+        nearTheta += std::fabs(std::max({c1, c2, c3}) - cosT) < 1e-6 ? 1 : 0;
+    }
+    EXPECT_GT(nearTheta, 1000);  // the margin itself was tried
 }
 
 }  // namespace

@@ -139,6 +139,42 @@ TEST_F(SideFlagsTest, SideMapGivesThePairwiseFlagsOnRandomNets) {
     }
 }
 
+// The flags read from a triangulation's neighbours are the matched ones;
+// a list that misses or misdirects a neighbour is matched instead.
+TEST_F(SideFlagsTest, NeighboursGiveTheMatchedFlagsAndAWrongListIsNotTrusted) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 24; ++round) {
+        // A strip of triangles in random order, with random flags.
+        const int cells = 3 + round;
+        std::vector<NetElement> net(1);
+        for (int i = 0; i < cells; ++i) {
+            const auto low = static_cast<std::int16_t>(2 * i + 1);
+            net.push_back(triangle(low, static_cast<std::int16_t>(low + 2), static_cast<std::int16_t>(low + 1)));
+            net.push_back(triangle(static_cast<std::int16_t>(low + 1), static_cast<std::int16_t>(low + 2), static_cast<std::int16_t>(low + 3)));
+        }
+        std::shuffle(net.begin() + 1, net.end(), random);
+        for (auto& element : net)
+            for (auto& flag : element.Flag) flag = static_cast<std::int32_t>(random() % 128);
+        // Side k of element x runs from `from` to `to`.
+        const auto from = [&](std::size_t x, std::size_t k) { return net[x].Node[k + 1]; };
+        const auto to = [&](std::size_t x, std::size_t k) { return net[x].Node[k == 2 ? 1 : k + 2]; };
+        ElementNeighbours across(net.size(), {0, 0, 0});
+        for (std::size_t e = 1; e < net.size(); ++e)
+            for (std::size_t d = 1; d < net.size(); ++d)
+                for (std::size_t j = 0; j < 3; ++j)
+                    for (std::size_t i = 0; i < 3; ++i)
+                        if (d != e && from(e, j) == to(d, i) && to(e, j) == from(d, i)) across[e][j] = static_cast<std::int32_t>(d);
+        const std::size_t e = 1 + random() % (net.size() - 1);
+        const std::size_t j = across[e][0] != 0 ? 0 : across[e][1] != 0 ? 1 : 2;
+        if (round % 3 == 1) across[e][j] = 0;                                                   // one claim missed
+        if (round % 3 == 2) across[e][j] = static_cast<std::int32_t>(e == 1 ? 2 : e - 1);      // or misdirected
+        std::vector<NetElement> expected = net;
+        plainSideFlags(expected);
+        BuildElementSideFlags(net, nullptr, &across);
+        ASSERT_EQ(net, expected) << "round " << round;
+    }
+}
+
 TEST_F(SideFlagsTest, MarksSurviveSaveResetAndRestore) {
     BasDelaunay& m = basDelaunay();
     // Node 3 fixed in one element only; side 2-3 a constraint in one only.

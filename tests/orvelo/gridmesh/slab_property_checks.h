@@ -239,12 +239,33 @@ struct Judgement {
     std::vector<float> gridX, gridY;
 };
 
+// An internal line nearer to the border than the floor is a detail smaller
+// than the floor along that stretch: its places there (a floor apart).
+inline void addNarrowGaps(const SlabBorder& border, double floor, std::vector<Point>& details) {
+    std::vector<Trace> loops{SlabBorder::trace(border.outline)};
+    for (const auto& o : border.openings) loops.push_back(SlabBorder::trace(o));
+    for (const auto& [a, b] : border.lines) {
+        const double length = std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / floor)));
+        for (int k = 0; k <= steps; ++k) {
+            const double x = a.X + (b.X - a.X) * static_cast<double>(k) / steps, y = a.Y + (b.Y - a.Y) * static_cast<double>(k) / steps;
+            bool near = false;
+            for (const Trace& t : loops)
+                for (std::size_t i = 0; i < t.size() && !near; ++i)
+                    near = segmentDistance(x, y, t[i][0], t[i][1], t[(i + 1) % t.size()][0], t[(i + 1) % t.size()][1]) < floor;
+            if (near) details.push_back({x, y});
+        }
+    }
+}
+
 // The judgement of a net on the slab: forced places reach `radius`, the
 // floor is a 128th of `floorStep` (ten tolerances at least).
 inline Judgement judge(const SlabBorder& border, const std::vector<halvex::SinglePoint>& points, double radius, double floorStep,
                        std::vector<float> gridX = {}, std::vector<float> gridY = {}) {
     const double tol = CoincidenceTolerance();
-    return {forcedPlaces(border, tol), inputDetails(border, points, radius), radius, std::max(floorStep / 128.0, 10.0 * tol), std::move(gridX), std::move(gridY)};
+    Judgement judged{forcedPlaces(border, tol), inputDetails(border, points, radius), radius, std::max(floorStep / 128.0, 10.0 * tol), std::move(gridX), std::move(gridY)};
+    addNarrowGaps(border, judged.floor, judged.details);
+    return judged;
 }
 
 // The smallest angle of the elements none of whose corners lies within

@@ -380,7 +380,9 @@ TEST(WholeNets, OutlinesCrossingThemselvesAndNetsCoveringMoreThanTheSlabAreRefus
 
 // The finished net is measured against the slab itself: taking out its
 // largest element (over a thousandth of the slab) is refused, its smallest
-// (under half a thousandth) is not.
+// (under half a thousandth) is not. A node moved three tolerances past the
+// far side of one of its triangles (into the element beyond, whose area
+// the sum hardly changes) is refused as elements over one another.
 TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
     std::mt19937 random(23);
     int refused = 0;
@@ -407,6 +409,34 @@ TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
                 EXPECT_GT(bare, 1e-3) << "run " << run << ": " << e.description();
                 EXPECT_NE(e.description().find("cannot cover the slab"), std::string::npos) << e.description();
             }
+        }
+        m.MeshElementList = whole;
+        m.MeshElementCount = static_cast<std::int16_t>(whole.size() - 1);
+        const double tol = CoincidenceTolerance();
+        for (std::size_t e = 1; e < whole.size(); ++e) {
+            const auto& n = whole[e].Node;
+            const auto x = [&m](std::int16_t k) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(k)]); };
+            const auto y = [&m](std::int16_t k) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(k)]); };
+            const bool inner = std::count_if(whole.begin() + 1, whole.end(), [&](const NetElement& t) {
+                                   return std::count(t.Node.begin() + 1, t.Node.begin() + 1 + t.CornerCount, n[2]) > 0 &&
+                                          std::count(t.Node.begin() + 1, t.Node.begin() + 1 + t.CornerCount, n[3]) > 0;
+                               }) == 2;
+            if (whole[e].CornerCount != 3 || !inner) continue;
+            const double bx = x(n[3]) - x(n[2]), by = y(n[3]) - y(n[2]);
+            const double t = ((x(n[1]) - x(n[2])) * bx + (y(n[1]) - y(n[2])) * by) / (bx * bx + by * by);
+            if (t < 0.3 || t > 0.7) continue;
+            const double fx = x(n[2]) + t * bx, fy = y(n[2]) + t * by, d = std::hypot(fx - x(n[1]), fy - y(n[1]));
+            const float keptX = m.MeshNodeX[static_cast<std::size_t>(n[1])], keptY = m.MeshNodeY[static_cast<std::size_t>(n[1])];
+            m.MeshNodeX[static_cast<std::size_t>(n[1])] = static_cast<float>(fx + (fx - x(n[1])) / d * 3.0 * tol);
+            m.MeshNodeY[static_cast<std::size_t>(n[1])] = static_cast<float>(fy + (fy - y(n[1])) / d * 3.0 * tol);
+            try {
+                CheckNetCoversSlab();
+                ADD_FAILURE() << "run " << run << ": a node inside another element passed";
+            } catch (const rt::RuntimeError& error) {
+                EXPECT_NE(error.description().find("over one another"), std::string::npos) << error.description();
+            }
+            m.MeshNodeX[static_cast<std::size_t>(n[1])] = keptX, m.MeshNodeY[static_cast<std::size_t>(n[1])] = keptY;
+            break;
         }
         ClearBorderIndex();
     }
