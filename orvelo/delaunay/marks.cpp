@@ -139,16 +139,6 @@ void ListedBoundaryMarks::apply(NetElement& element, int count) const {
     }
 }
 
-void ListedBoundaryMarks::resetAndApply(NetElement& element) const {
-    constexpr std::int32_t kCleared = halvex::BoundaryNode | halvex::BoundarySide | halvex::InnerSide | halvex::RepeatedSide;
-    const int count = element.CornerCount;
-    for (int k = 1; k <= count; ++k) {
-        std::int32_t& flag = element.Flag[static_cast<std::size_t>(k)];
-        flag = (flag & ~kCleared) | halvex::OuterSide;
-    }
-    if (!passesBy(element, count)) apply(element, count);
-}
-
 namespace {
 
 void emptyLists(BasDelaunay& m) {

@@ -15,9 +15,11 @@
 // once per element and, unless told to finish, return at once on a stop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "halvex/interface/enums.h"
 #include "orvelo/model/net.h"
 
 namespace orvelo {
@@ -55,7 +57,16 @@ public:
     // ResetSideFlags' and then RestoreBoundaryFlags' work on one element of
     // at most 4 corners (CornerCount): the side bits cleared, OuterSide set,
     // then the marks.
-    void resetAndApply(NetElement& element) const;
+    // (Inline: the deletion calls it for every element it keeps.)
+    void resetAndApply(NetElement& element) const {
+        constexpr std::int32_t kCleared = halvex::BoundaryNode | halvex::BoundarySide | halvex::InnerSide | halvex::RepeatedSide;
+        const int count = element.CornerCount;
+        for (int k = 1; k <= count; ++k) {
+            std::int32_t& flag = element.Flag[static_cast<std::size_t>(k)];
+            flag = (flag & ~kCleared) | halvex::OuterSide;
+        }
+        if (!passesBy(element, count)) apply(element, count);
+    }
 
 private:
     static constexpr unsigned char kFixed = 1;
