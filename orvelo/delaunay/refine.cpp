@@ -527,14 +527,17 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
             circleDue.resize(unsettled.size(), 0);
         }
         // (The progress steps of the elements passed over are counted
-        // before the next one is looked at.)
+        // before the next one is looked at. The wait window is looked up
+        // once a round, as the passes over the marks do: without one, the
+        // two polls an element does nothing but look for it.)
+        const bool watched = mesher::HasWaitWindow();
         std::int64_t passed = 0;
         for (std::int32_t e = 1; e <= bound; ++e) {
             if (!unsettled[static_cast<std::size_t>(e)]) {
                 ++passed;
                 continue;
             }
-            if (mesher::StepsDone(passed)) return;
+            if (watched && mesher::StepsDone(passed)) return;
             passed = 0;
             if (circleDue[static_cast<std::size_t>(e)]) {
                 circleDue[static_cast<std::size_t>(e)] = 0;
@@ -558,7 +561,7 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
             } else {
                 unsettled[static_cast<std::size_t>(e)] = 0;
             }
-            if (mesher::StopRequested(true)) return;
+            if (watched && mesher::StopRequested(true)) return;
         }
         if (mesher::StepsDone(passed)) return;
         if (mesher::StopRequested(false)) return;
