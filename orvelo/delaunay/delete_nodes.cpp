@@ -74,7 +74,9 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
         const NetElement& element = m.MeshElementList[e];
         const int corners = std::min(element.CornerCount, 4);
         // Each corner numbered once: an element goes where a corner's new
-        // number is below 0.
+        // number is below 0. (The corners are written one by one: read back
+        // as a whole from a copy built piece by piece, they made the write
+        // wait for the pieces.)
         std::array<std::int16_t, 5> node = element.Node;
         bool atMarked = false;
         for (std::size_t k = 1; k <= 4; ++k) {
@@ -85,7 +87,7 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
         if (atMarked) continue;
         NetElement& target = m.MeshElementList[++kept];
         if (kept != e) target = element;
-        target.Node = node;
+        for (std::size_t k = 1; k <= 4; ++k) target.Node[k] = node[k];
         marks.resetAndApply(target);
         for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(node[static_cast<std::size_t>(k)])] = 1;
         if (withNeighbours) elementNumber[e] = static_cast<std::int32_t>(kept);
