@@ -121,10 +121,7 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
         for (std::size_t e = 1; e <= kept; ++e) mesher::StopRequested(false);
         for (std::size_t e = 1; e <= kept; ++e) mesher::StopRequested(true);
     }
-    m.FixedNodeCount = 0;
-    m.FixedNodes.assign(1, 0);
-    m.ConstraintEdgeCount = 0;
-    m.ConstraintEdges.assign(1, {0, 0});
+    EmptyBoundaryLists(m);
     BuildElementSideFlags(m.MeshElementList, OperationWaitWindow(), neighbours);
     mesher::ShowStatusText(quillon::TextNo(100038));
     if (mesher::StopRequested(false)) stop = true;

@@ -139,16 +139,12 @@ void ListedBoundaryMarks::apply(NetElement& element, int count) const {
     }
 }
 
-namespace {
-
-void emptyLists(BasDelaunay& m) {
+void EmptyBoundaryLists(BasDelaunay& m) {
     m.FixedNodeCount = 0;
     m.FixedNodes.assign(1, 0);
     m.ConstraintEdgeCount = 0;
     m.ConstraintEdges.assign(1, {0, 0});
 }
-
-}  // namespace
 
 void RestoreBoundaryFlags(bool finishOnStop) {
     BasDelaunay& m = basDelaunay();
@@ -161,7 +157,7 @@ void RestoreBoundaryFlags(bool finishOnStop) {
         if (!marks.passesBy(element, count)) marks.apply(element, count);
         if (watched && mesher::StopRequested(true) && !finishOnStop) return;
     }
-    emptyLists(m);
+    EmptyBoundaryLists(m);
 }
 
 void ResetAndRestoreBoundaryFlags() {
@@ -197,7 +193,7 @@ void ResetAndRestoreBoundaryFlags() {
         for (std::size_t e = 1; e <= n; ++e) mesher::StopRequested(false);
         for (std::size_t e = 1; e <= n; ++e) mesher::StopRequested(true);
     }
-    emptyLists(m);
+    EmptyBoundaryLists(m);
 }
 
 namespace {

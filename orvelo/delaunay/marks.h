@@ -36,6 +36,10 @@ void RestoreBoundaryFlags(bool finishOnStop = false);
 // the elements; the wait window is advanced as by the two.
 void ResetAndRestoreBoundaryFlags();
 
+// FixedNodes and ConstraintEdges emptied (their counts 0), as
+// RestoreBoundaryFlags leaves them.
+void EmptyBoundaryLists(BasDelaunay& m);
+
 // The marks of FixedNodes and ConstraintEdges as RestoreBoundaryFlags writes
 // them, taken from the lists once, for a pass that sets them element by
 // element (the lists are read here only: emptying them is the caller's).
