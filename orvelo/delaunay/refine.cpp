@@ -91,6 +91,12 @@ public:
             if (r2 > rminSquared && constantSize_ > 0.0f) {
                 bad = hasAngleBelow(m, element, cosT) || r2 > constantSize_ * constantSize_;
             } else if (r2 > rminSquared) {
+                // (The corners' sizes, asked next when the angles pass, are
+                // read at random: their entries are fetched while the angles
+                // are worked out. Nothing is read or written by it.)
+                if (sizesNonNegative_)
+                    for (const std::int16_t corner : entry.corners)
+                        if (static_cast<std::size_t>(corner) < nodes_.size()) __builtin_prefetch(&nodes_[static_cast<std::size_t>(corner)]);
                 bad = hasAngleBelow(m, element, cosT);
                 if (!bad && sizesNonNegative_) {
                     // The target is the smaller of the sizes at the centroid
