@@ -826,6 +826,12 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     // (The marks are written while the element is at hand, not in a pass of
     // their own after this one.)
     const ListedBoundaryMarks marks(m);
+    // The elements across a kept element's sides are copied in the old
+    // numbers while its link is at hand, and numbered afresh in a second
+    // pass over this list (half the bytes of the links read again). (Every
+    // entry but 0 is written: the entries the list holds from the last net
+    // are not filled first.)
+    if (linked) neighbours.resize(count + 1);
     std::size_t kept = 0;
     for (std::size_t e = 1; e <= count; ++e) {
         NetElement element = m.MeshElementList[e];
@@ -837,6 +843,7 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
             if (linked) {
                 keptAs[e] = static_cast<std::int16_t>(kept);
                 const ElementLink& link = links[e];
+                neighbours[kept] = link.Across;
                 linked = link.Corners[0] == element.Node[1] && link.Corners[1] == element.Node[2] &&
                          link.Corners[2] == element.Node[3];
             }
@@ -845,17 +852,10 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     if (!linked) {
         neighbours.clear();
     } else {
-        // (Every entry but 0 is written below: the entries the list holds
-        // from the last net are not filled first.)
         neighbours.resize(kept + 1);
-        for (std::size_t e = 1; e <= count; ++e) {
-            if (keptAs[e] == 0) continue;
-            std::array<std::int32_t, 3>& across = neighbours[static_cast<std::size_t>(keptAs[e])];
-            for (std::size_t j = 0; j < 3; ++j) {
-                const std::int32_t other = links[e].Across[j];
-                across[j] = other >= 1 && static_cast<std::size_t>(other) <= count ? keptAs[static_cast<std::size_t>(other)] : 0;
-            }
-        }
+        for (std::size_t k = 1; k <= kept; ++k)
+            for (std::int32_t& other : neighbours[k])
+                other = other >= 1 && static_cast<std::size_t>(other) <= count ? keptAs[static_cast<std::size_t>(other)] : 0;
     }
     const bool stop = mesher::StepsDone(m.MeshElementCount);
     m.MeshElementCount = static_cast<std::int16_t>(kept);
