@@ -834,12 +834,15 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     if (linked) neighbours.resize(count + 1);
     std::size_t kept = 0;
     for (std::size_t e = 1; e <= count; ++e) {
-        NetElement element = m.MeshElementList[e];
-        if (element.CornerCount >= 1) {
+        if (m.MeshElementList[e].CornerCount >= 1) {
+            // (Copied whole first and changed in its new place: changed in a
+            // copy of its own and copied over whole, the record made the
+            // copy wait for the flags just written.)
+            NetElement& element = m.MeshElementList[++kept];
+            if (kept != e) element = m.MeshElementList[e];
             element.CornerCount = 3;
             element.Flag[1] = element.Flag[2] = element.Flag[3] = halvex::OuterSide;
             if (!marks.passesBy(element, 3)) marks.apply(element, 3);
-            m.MeshElementList[++kept] = element;
             if (linked) {
                 keptAs[e] = static_cast<std::int16_t>(kept);
                 const ElementLink& link = links[e];
