@@ -51,6 +51,19 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
         return static_cast<std::int16_t>(node - markedInNet);
     };
 
+    // The saved lists in the new numbers (read by the marks below only).
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(m.FixedNodeCount); ++i) m.FixedNodes[i] = renumbered(m.FixedNodes[i]);
+    for (std::size_t i = 1; i <= static_cast<std::size_t>(m.ConstraintEdgeCount); ++i) {
+        m.ConstraintEdges[i][0] = renumbered(m.ConstraintEdges[i][0]);
+        m.ConstraintEdges[i][1] = renumbered(m.ConstraintEdges[i][1]);
+    }
+    // The side flags reset and the marks written back as
+    // ResetAndRestoreBoundaryFlags does after the deletion, but to each
+    // element kept while it is at hand, in its new place and numbers. (Its
+    // fault at more than four corners cannot arise: the save above raised it
+    // for every element of the list.)
+    const ListedBoundaryMarks marks(m);
+
     // Elements at a marked node go; the others keep their order (and
     // elementNumber[e] is the number element e gets, 0 when it goes).
     const bool withNeighbours = neighbours != nullptr && neighbours->size() == m.MeshElementList.size() &&
@@ -60,18 +73,23 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
     for (std::size_t e = 1; e <= static_cast<std::size_t>(m.MeshElementCount); ++e) {
         const NetElement& element = m.MeshElementList[e];
         const int corners = std::min(element.CornerCount, 4);
+        // Each corner numbered once: an element goes where a corner's new
+        // number is below 0. (The corners are written one by one: read back
+        // as a whole from a copy built piece by piece, they made the write
+        // wait for the pieces.)
+        std::array<std::int16_t, 5> node = element.Node;
         bool atMarked = false;
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max(corners, 0)); ++k)
-            if (element.Node[k] >= 1 && renumbered(element.Node[k]) < 0) atMarked = true;
+        for (std::size_t k = 1; k <= 4; ++k) {
+            if (node[k] < 1) continue;
+            node[k] = renumbered(node[k]);
+            if (k <= static_cast<std::size_t>(std::max(corners, 0)) && node[k] < 0) atMarked = true;
+        }
         if (atMarked) continue;
-        // (The corners are numbered afresh in the element's new place: built
-        // in a copy of their own and copied over as a whole, they made the
-        // copy wait for the pieces just written.)
         NetElement& target = m.MeshElementList[++kept];
         if (kept != e) target = element;
-        for (std::size_t k = 1; k <= 4; ++k)
-            if (target.Node[k] >= 1) target.Node[k] = renumbered(target.Node[k]);
-        for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(target.Node[static_cast<std::size_t>(k)])] = 1;
+        for (std::size_t k = 1; k <= 4; ++k) target.Node[k] = node[k];
+        marks.resetAndApply(target);
+        for (int k = 1; k <= corners; ++k) used[static_cast<std::uint16_t>(node[static_cast<std::size_t>(k)])] = 1;
         if (withNeighbours) elementNumber[e] = static_cast<std::int32_t>(kept);
     }
     if (withNeighbours && kept < static_cast<std::size_t>(m.MeshElementCount)) {
@@ -95,14 +113,15 @@ bool deletionPass(BasDelaunay& m, const std::vector<unsigned char>& marked, std:
     m.MeshElementList.resize(kept + 1);
     orphan.assign(static_cast<std::size_t>(keptNodes) + 1, 0);
     for (std::int32_t n = 1; n <= keptNodes; ++n) orphan[static_cast<std::size_t>(n)] = used[static_cast<std::size_t>(n)] == 0 ? 1 : 0;
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(m.FixedNodeCount); ++i) m.FixedNodes[i] = renumbered(m.FixedNodes[i]);
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(m.ConstraintEdgeCount); ++i) {
-        m.ConstraintEdges[i][0] = renumbered(m.ConstraintEdges[i][0]);
-        m.ConstraintEdges[i][1] = renumbered(m.ConstraintEdges[i][1]);
-    }
     if (mesher::StepsDone(nodeCount)) stop = true;
 
-    ResetAndRestoreBoundaryFlags();
+    // The wait window's calls of the reset, then those of the restore, and
+    // the lists emptied, as ResetAndRestoreBoundaryFlags leaves them.
+    if (mesher::HasWaitWindow()) {
+        for (std::size_t e = 1; e <= kept; ++e) mesher::StopRequested(false);
+        for (std::size_t e = 1; e <= kept; ++e) mesher::StopRequested(true);
+    }
+    EmptyBoundaryLists(m);
     BuildElementSideFlags(m.MeshElementList, OperationWaitWindow(), neighbours);
     mesher::ShowStatusText(quillon::TextNo(100038));
     if (mesher::StopRequested(false)) stop = true;

@@ -806,10 +806,13 @@ void checkNetCoversSlab(const BasDelaunay& m, const ExpectedArea& expected) {
         RaiseText(5, quillon::TextNo(190251), {rt::Variant(MessageNumber(area, 7)), rt::Variant(MessageNumber(expected.area, 7))});
 }
 
-// Keeps only the triangles inside the slab, in their order.
-// The elements across their sides go to neighbours, in the new numbers (0
-// for one outside), where the links describe the triangles kept; else the
-// list is left empty. False on a stop.
+// Keeps only the triangles inside the slab, in their order, their sides
+// outer ones with the marks of FixedNodes and ConstraintEdges written back
+// (as RestoreBoundaryFlags writes them; the lists stay, for
+// restoreMarksAndDropCorners). The elements across their sides go to
+// neighbours, in the new numbers (0 for one outside), where the links
+// describe the triangles kept; else the list is left empty. False on a
+// stop, the marks not written.
 bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     mesher::ShowStatusText(quillon::TextNo(100036));
     mesher::SetProgressMax(2 * static_cast<std::int64_t>(m.MeshElementCount));
@@ -820,16 +823,30 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     // Element e becomes keptAs[e] (0: not kept). (16 bits a number, as the
     // element count: the map is read at random, at each side.)
     std::vector<std::int16_t> keptAs(linked ? count + 1 : 0, 0);
+    // (The marks are written while the element is at hand, not in a pass of
+    // their own after this one.)
+    const ListedBoundaryMarks marks(m);
+    // The elements across a kept element's sides are copied in the old
+    // numbers while its link is at hand, and numbered afresh in a second
+    // pass over this list (half the bytes of the links read again). (Every
+    // entry but 0 is written: the entries the list holds from the last net
+    // are not filled first.)
+    if (linked) neighbours.resize(count + 1);
     std::size_t kept = 0;
     for (std::size_t e = 1; e <= count; ++e) {
-        NetElement element = m.MeshElementList[e];
-        if (element.CornerCount >= 1) {
+        if (m.MeshElementList[e].CornerCount >= 1) {
+            // (Copied whole first and changed in its new place: changed in a
+            // copy of its own and copied over whole, the record made the
+            // copy wait for the flags just written.)
+            NetElement& element = m.MeshElementList[++kept];
+            if (kept != e) element = m.MeshElementList[e];
             element.CornerCount = 3;
             element.Flag[1] = element.Flag[2] = element.Flag[3] = halvex::OuterSide;
-            m.MeshElementList[++kept] = element;
+            if (!marks.passesBy(element, 3)) marks.apply(element, 3);
             if (linked) {
                 keptAs[e] = static_cast<std::int16_t>(kept);
                 const ElementLink& link = links[e];
+                neighbours[kept] = link.Across;
                 linked = link.Corners[0] == element.Node[1] && link.Corners[1] == element.Node[2] &&
                          link.Corners[2] == element.Node[3];
             }
@@ -838,29 +855,34 @@ bool keepInsideElements(BasDelaunay& m, ElementNeighbours& neighbours) {
     if (!linked) {
         neighbours.clear();
     } else {
-        // (Every entry but 0 is written below: the entries the list holds
-        // from the last net are not filled first.)
         neighbours.resize(kept + 1);
-        for (std::size_t e = 1; e <= count; ++e) {
-            if (keptAs[e] == 0) continue;
-            std::array<std::int32_t, 3>& across = neighbours[static_cast<std::size_t>(keptAs[e])];
-            for (std::size_t j = 0; j < 3; ++j) {
-                const std::int32_t other = links[e].Across[j];
-                across[j] = other >= 1 && static_cast<std::size_t>(other) <= count ? keptAs[static_cast<std::size_t>(other)] : 0;
-            }
-        }
+        for (std::size_t k = 1; k <= kept; ++k)
+            for (std::int32_t& other : neighbours[k])
+                other = other >= 1 && static_cast<std::size_t>(other) <= count ? keptAs[static_cast<std::size_t>(other)] : 0;
     }
     const bool stop = mesher::StepsDone(m.MeshElementCount);
     m.MeshElementCount = static_cast<std::int16_t>(kept);
     m.MeshElementList.resize(kept + 1);
+    if (stop) {
+        // A stop ends the generation before the marks go back: the sides
+        // are outer ones only, as before they were written.
+        for (std::size_t e = 1; e <= kept; ++e) {
+            NetElement& element = m.MeshElementList[e];
+            element.Flag[1] = element.Flag[2] = element.Flag[3] = halvex::OuterSide;
+        }
+    }
     return !stop;
 }
 
-// Writes the marks back and deletes the four auxiliary corner nodes.
-// The deletion numbers the nodes afresh and sets the side flags (from the
+// Ends the writing back of the marks (keepInsideElements wrote them: the
+// lists emptied, the wait window told of each element as by
+// RestoreBoundaryFlags) and deletes the four auxiliary corner nodes. The
+// deletion numbers the nodes afresh and sets the side flags (from the
 // neighbours the links gave, see keepInsideElements). False on a stop.
 bool restoreMarksAndDropCorners(BasDelaunay& m, ElementNeighbours& neighbours) {
-    RestoreBoundaryFlags(true);
+    if (mesher::HasWaitWindow())
+        for (std::size_t e = 1; e < m.MeshElementList.size(); ++e) mesher::StopRequested(true);
+    EmptyBoundaryLists(m);
     m.DeleteNodeList = {0, 1, 2, 3, 4};
     DeleteNodesTask(kOpDeleteNodesQuiet, neighbours.empty() ? nullptr : &neighbours);
     m.DeleteNodeList.assign(1, 0);

@@ -96,89 +96,59 @@ void ResetSideFlags(bool finishOnStop) {
     }
 }
 
-namespace {
-
-// The marks of FixedNodes and ConstraintEdges, to be written on elements.
-class ListedMarks {
-public:
-    explicit ListedMarks(const BasDelaunay& m) {
-        // The rows that count, and the sides among them sorted.
-        const std::size_t fixedRows = rowsListed(m.FixedNodeCount, m.FixedNodes.size());
-        const std::size_t sideRows = rowsListed(m.ConstraintEdgeCount, m.ConstraintEdges.size());
-        constrained_.reserve(sideRows);
-        for (std::size_t i = 1; i <= sideRows; ++i) constrained_.push_back(sideKey(m.ConstraintEdges[i][0], m.ConstraintEdges[i][1]));
-        std::sort(constrained_.begin(), constrained_.end());
-        // role_[node - lowest_]: kFixed for a listed fixed node (1 or more),
-        // kOnSide for an end of a listed side, over the nodes the rows name;
-        // a side with a corner off every listed side needs no search.
-        std::int32_t highest = -32768;
-        auto extend = [&](std::int32_t node) {
-            lowest_ = std::min(lowest_, node);
-            highest = std::max(highest, node);
-        };
-        for (std::size_t i = 1; i <= fixedRows; ++i)
-            if (m.FixedNodes[i] >= 1) extend(m.FixedNodes[i]);
-        for (std::size_t i = 1; i <= sideRows; ++i) {
-            extend(m.ConstraintEdges[i][0]);
-            extend(m.ConstraintEdges[i][1]);
-        }
-        role_.assign(lowest_ <= highest ? static_cast<std::size_t>(highest - lowest_) + 1 : 0, 0);
-        for (std::size_t i = 1; i <= fixedRows; ++i)
-            if (m.FixedNodes[i] >= 1) role_[static_cast<std::size_t>(m.FixedNodes[i] - lowest_)] |= kFixed;
-        for (std::size_t i = 1; i <= sideRows; ++i) {
-            role_[static_cast<std::size_t>(m.ConstraintEdges[i][0] - lowest_)] |= kOnSide;
-            role_[static_cast<std::size_t>(m.ConstraintEdges[i][1] - lowest_)] |= kOnSide;
-        }
+ListedBoundaryMarks::ListedBoundaryMarks(const BasDelaunay& m) {
+    // The rows that count, and the sides among them sorted.
+    const std::size_t fixedRows = rowsListed(m.FixedNodeCount, m.FixedNodes.size());
+    const std::size_t sideRows = rowsListed(m.ConstraintEdgeCount, m.ConstraintEdges.size());
+    constrained_.reserve(sideRows);
+    for (std::size_t i = 1; i <= sideRows; ++i) constrained_.push_back(sideKey(m.ConstraintEdges[i][0], m.ConstraintEdges[i][1]));
+    std::sort(constrained_.begin(), constrained_.end());
+    // role_[node - lowest_]: kFixed for a listed fixed node (1 or more),
+    // kOnSide for an end of a listed side, over the nodes the rows name;
+    // a side with a corner off every listed side needs no search.
+    std::int32_t highest = -32768;
+    auto extend = [&](std::int32_t node) {
+        lowest_ = std::min(lowest_, node);
+        highest = std::max(highest, node);
+    };
+    for (std::size_t i = 1; i <= fixedRows; ++i)
+        if (m.FixedNodes[i] >= 1) extend(m.FixedNodes[i]);
+    for (std::size_t i = 1; i <= sideRows; ++i) {
+        extend(m.ConstraintEdges[i][0]);
+        extend(m.ConstraintEdges[i][1]);
     }
-
-    // Whether apply leaves the element as it is: a triangle none of whose
-    // corners is a listed node or the end of a listed side (a quick look
-    // that spares most elements the loop of apply).
-    bool passesBy(const NetElement& element, int count) const {
-        return count == 3 && (roleOf(element.Node[1]) | roleOf(element.Node[2]) | roleOf(element.Node[3])) == 0;
+    role_.assign(lowest_ <= highest ? static_cast<std::size_t>(highest - lowest_) + 1 : 0, 0);
+    for (std::size_t i = 1; i <= fixedRows; ++i)
+        if (m.FixedNodes[i] >= 1) role_[static_cast<std::size_t>(m.FixedNodes[i] - lowest_)] |= kFixed;
+    for (std::size_t i = 1; i <= sideRows; ++i) {
+        role_[static_cast<std::size_t>(m.ConstraintEdges[i][0] - lowest_)] |= kOnSide;
+        role_[static_cast<std::size_t>(m.ConstraintEdges[i][1] - lowest_)] |= kOnSide;
     }
+}
 
-    // Sets BoundaryNode at the listed nodes and BoundarySide on the listed
-    // sides of an element of `count` corners.
-    void apply(NetElement& element, int count) const {
-        for (int k = 1; k <= count; ++k) {
-            const std::int16_t node = element.Node[static_cast<std::size_t>(k)];
-            const unsigned char nodeRole = roleOf(node);
-            if (nodeRole == 0) continue;
-            const std::int16_t next = element.Node[static_cast<std::size_t>(nextCorner(k, count))];
-            if ((nodeRole & kFixed) != 0) element.Flag[static_cast<std::size_t>(k)] |= halvex::BoundaryNode;
-            if ((nodeRole & kOnSide) != 0 && (roleOf(next) & kOnSide) != 0 &&
-                std::binary_search(constrained_.begin(), constrained_.end(), sideKey(node, next)))
-                element.Flag[static_cast<std::size_t>(k)] |= halvex::BoundarySide;
-        }
+void ListedBoundaryMarks::apply(NetElement& element, int count) const {
+    for (int k = 1; k <= count; ++k) {
+        const std::int16_t node = element.Node[static_cast<std::size_t>(k)];
+        const unsigned char nodeRole = roleOf(node);
+        if (nodeRole == 0) continue;
+        const std::int16_t next = element.Node[static_cast<std::size_t>(nextCorner(k, count))];
+        if ((nodeRole & kFixed) != 0) element.Flag[static_cast<std::size_t>(k)] |= halvex::BoundaryNode;
+        if ((nodeRole & kOnSide) != 0 && (roleOf(next) & kOnSide) != 0 &&
+            std::binary_search(constrained_.begin(), constrained_.end(), sideKey(node, next)))
+            element.Flag[static_cast<std::size_t>(k)] |= halvex::BoundarySide;
     }
+}
 
-private:
-    static constexpr unsigned char kFixed = 1;
-    static constexpr unsigned char kOnSide = 2;
-
-    unsigned char roleOf(std::int16_t node) const {
-        const auto index = static_cast<std::size_t>(static_cast<std::int64_t>(node) - lowest_);
-        return index < role_.size() ? role_[index] : 0;
-    }
-
-    std::vector<std::uint64_t> constrained_;
-    std::vector<unsigned char> role_;
-    std::int32_t lowest_ = 32767;
-};
-
-void emptyLists(BasDelaunay& m) {
+void EmptyBoundaryLists(BasDelaunay& m) {
     m.FixedNodeCount = 0;
     m.FixedNodes.assign(1, 0);
     m.ConstraintEdgeCount = 0;
     m.ConstraintEdges.assign(1, {0, 0});
 }
 
-}  // namespace
-
 void RestoreBoundaryFlags(bool finishOnStop) {
     BasDelaunay& m = basDelaunay();
-    const ListedMarks marks(m);
+    const ListedBoundaryMarks marks(m);
     const bool watched = mesher::HasWaitWindow();
     const std::size_t n = m.MeshElementList.size() - 1;
     for (std::size_t e = 1; e <= n; ++e) {
@@ -187,7 +157,7 @@ void RestoreBoundaryFlags(bool finishOnStop) {
         if (!marks.passesBy(element, count)) marks.apply(element, count);
         if (watched && mesher::StopRequested(true) && !finishOnStop) return;
     }
-    emptyLists(m);
+    EmptyBoundaryLists(m);
 }
 
 void ResetAndRestoreBoundaryFlags() {
@@ -200,8 +170,7 @@ void ResetAndRestoreBoundaryFlags() {
         RestoreBoundaryFlags(true);
         return;
     }
-    const ListedMarks marks(m);
-    constexpr std::int32_t kCleared = halvex::BoundaryNode | halvex::BoundarySide | halvex::InnerSide | halvex::RepeatedSide;
+    const ListedBoundaryMarks marks(m);
     const bool watched = mesher::HasWaitWindow();
     for (std::size_t e = 1; e <= n; ++e) {
         NetElement& element = m.MeshElementList[e];
@@ -217,19 +186,14 @@ void ResetAndRestoreBoundaryFlags() {
             }
             cornersOf(element);
         }
-        const int count = element.CornerCount;
-        for (int k = 1; k <= count; ++k) {
-            std::int32_t& flag = element.Flag[static_cast<std::size_t>(k)];
-            flag = (flag & ~kCleared) | halvex::OuterSide;
-        }
-        if (!marks.passesBy(element, count)) marks.apply(element, count);
+        marks.resetAndApply(element);
     }
     // The wait window's calls of the reset, then those of the restore.
     if (watched) {
         for (std::size_t e = 1; e <= n; ++e) mesher::StopRequested(false);
         for (std::size_t e = 1; e <= n; ++e) mesher::StopRequested(true);
     }
-    emptyLists(m);
+    EmptyBoundaryLists(m);
 }
 
 namespace {

@@ -91,6 +91,12 @@ public:
             if (r2 > rminSquared && constantSize_ > 0.0f) {
                 bad = hasAngleBelow(m, element, cosT) || r2 > constantSize_ * constantSize_;
             } else if (r2 > rminSquared) {
+                // (The corners' sizes, asked next when the angles pass, are
+                // read at random: their entries are fetched while the angles
+                // are worked out. Nothing is read or written by it.)
+                if (sizesNonNegative_)
+                    for (const std::int16_t corner : entry.corners)
+                        if (static_cast<std::size_t>(corner) < nodes_.size()) __builtin_prefetch(&nodes_[static_cast<std::size_t>(corner)]);
                 bad = hasAngleBelow(m, element, cosT);
                 if (!bad && sizesNonNegative_) {
                     // The target is the smaller of the sizes at the centroid
@@ -527,14 +533,17 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
             circleDue.resize(unsettled.size(), 0);
         }
         // (The progress steps of the elements passed over are counted
-        // before the next one is looked at.)
+        // before the next one is looked at. The wait window is looked up
+        // once a round, as the passes over the marks do: without one, the
+        // two polls an element does nothing but look for it.)
+        const bool watched = mesher::HasWaitWindow();
         std::int64_t passed = 0;
         for (std::int32_t e = 1; e <= bound; ++e) {
             if (!unsettled[static_cast<std::size_t>(e)]) {
                 ++passed;
                 continue;
             }
-            if (mesher::StepsDone(passed)) return;
+            if (watched && mesher::StepsDone(passed)) return;
             passed = 0;
             if (circleDue[static_cast<std::size_t>(e)]) {
                 circleDue[static_cast<std::size_t>(e)] = 0;
@@ -558,7 +567,7 @@ void sweepUntilSettled(BasDelaunay& m, ElementAnswers& answers, const LocalFloor
             } else {
                 unsettled[static_cast<std::size_t>(e)] = 0;
             }
-            if (mesher::StopRequested(true)) return;
+            if (watched && mesher::StopRequested(true)) return;
         }
         if (mesher::StepsDone(passed)) return;
         if (mesher::StopRequested(false)) return;

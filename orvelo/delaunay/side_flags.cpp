@@ -197,10 +197,13 @@ void matchAllSides(std::vector<NetElement>& elements, std::size_t n) {
 }
 
 // The lower and the higher of a and b, picked without a branch (which of
-// the two is lower comes in no foreseeable order).
+// the two is lower comes in no foreseeable order; a compiler turns
+// std::min and std::max here into branches). The bits where the two differ,
+// taken where a is the lower, swap them: fewer instructions than a mask and
+// its complement on each, for the same pair.
 std::pair<std::uint32_t, std::uint32_t> ordered(std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t bHigher = 0u - static_cast<std::uint32_t>(b > a);
-    return {(a & bHigher) | (b & ~bHigher), (b & bHigher) | (a & ~bHigher)};
+    const std::uint32_t swap = (a ^ b) & (0u - static_cast<std::uint32_t>(a < b));
+    return {b ^ swap, a ^ swap};
 }
 
 // A claim that a side of element e is held by element other as well,

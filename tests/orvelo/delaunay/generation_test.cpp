@@ -390,6 +390,47 @@ TEST_F(GenerationTest, AStopEndsTheRunWithoutAPartialNetAndFreesTheRegion) {
     }
 }
 
+// A stop in the last steps (the inside elements kept with their marks, the
+// corner nodes deleted, the side flags): the net is the one an unwatched
+// run makes, or, stopped while the inside elements are kept, its sides are
+// outer ones without any mark written back yet.
+TEST_F(GenerationTest, AStopInTheLastStepsLeavesTheNetWholeOrItsMarksUnwritten) {
+    const meshcheck::SlabFixture slab = meshcheck::LoadSlabFixture("openings.slab");
+    meshcheck::InstallSlab(slab);
+    GenerateDelaunayMesh();
+    const std::vector<NetElement> made = basDelaunay().MeshElementList;
+    auto runStoppedAfter = [&](std::int32_t calls) {
+        meshcheck::InstallSlab(slab);
+        drovik::ClsWaitWindow window;
+        SetOperationWaitWindowSource([&window] { return &window; });
+        drovik::ClsWaitWindow::stopAfterUpdates(calls);
+        GenerateDelaunayMesh();
+        drovik::ClsWaitWindow::stopAfterUpdates(0);
+        SetOperationWaitWindowSource(nullptr);
+        return window.updateCount();
+    };
+    const std::int32_t total = runStoppedAfter(0);
+    ASSERT_EQ(basDelaunay().MeshElementList, made);
+    // The last steps pass over the elements some seven times; a stop before
+    // them leaves the outside elements in the list (no triangle any more).
+    const auto tail = static_cast<std::int32_t>(8 * made.size());
+    ASSERT_GT(total, tail);
+    int whileKept = 0;
+    for (std::int32_t calls = total - tail; calls <= total; calls += 7) {
+        runStoppedAfter(calls);
+        EXPECT_EQ(RunControl().RunState(), 3) << "stop after " << calls << " updates";
+        RunControl().RunState(0);
+        const std::vector<NetElement>& elements = basDelaunay().MeshElementList;
+        if (!std::all_of(elements.begin() + 1, elements.end(), [](const NetElement& e) { return e.CornerCount == 3; })) continue;
+        if (elements == made) continue;
+        ++whileKept;
+        for (std::size_t e = 1; e < elements.size(); ++e)
+            for (std::size_t k = 1; k <= 3; ++k)
+                ASSERT_EQ(elements[e].Flag[k], halvex::OuterSide) << "stop after " << calls << " updates, element " << e;
+    }
+    EXPECT_GT(whileKept, 10);
+}
+
 TEST_F(GenerationTest, ProgressMaximaOfLargeNetsDoNotOverflow) {
     meshcheck::SlabFixture slab = meshcheck::LoadSlabFixture("openings.slab");
     slab.r = 0.2f;
