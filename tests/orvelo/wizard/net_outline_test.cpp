@@ -161,6 +161,12 @@ TEST_F(NetOutlineTest, ElementOverAnOpeningIsRefusedWhateverItsNodesAndCentroid)
 }
 
 using P = std::pair<double, double>;
+struct Opening { bool round; P centre; double size, angle; };  // radius, or half side
+
+P polar(P c, double r, double at) { return {c.first + r * std::cos(at), c.second + r * std::sin(at)}; }
+P squarePoint(const Opening& o, double u, double v) {  // (u, v) in the square's own axes
+    return {o.centre.first + u * std::cos(o.angle) - v * std::sin(o.angle), o.centre.second + u * std::sin(o.angle) + v * std::cos(o.angle)};
+}
 
 // A circle as two half-circle arcs (behind the unused piece 0).
 std::vector<OutlinePiece> circle(P c, double r) {
@@ -168,14 +174,27 @@ std::vector<OutlinePiece> circle(P c, double r) {
     return {OutlinePiece{}, arcPiece(x + rr, y, x - rr, y, x, y, true), arcPiece(x - rr, y, x + rr, y, x, y, true)};
 }
 
-// A round slab without a net node on its outline, an opening near the middle
-// of its first arc's chord: a hole, not the outline; a net elsewhere passes.
-TEST_F(NetOutlineTest, OpeningNearTheChordOfAnOutlineArcIsAHole) {
+// The project NET in dir: a round slab with these openings.
+void setSlab(const std::string& dir, P centre, double radius, const std::vector<Opening>& openings) {
     orvelo::Declar& d = orvelo::declar();
-    d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET";
-    d.OutlinePieces = circle({10, 10}, 10), d.OutlinePieceCount = 2;
-    d.OpeningCount = 1, d.OpeningPieceCount = {0, 4}, d.MaxOpeningPieces = 4;
-    d.OpeningPieces = {{}, {{}, straightPiece(14, 14, 16, 14), straightPiece(16, 14, 16, 16), straightPiece(16, 16, 14, 16), straightPiece(14, 16, 14, 14)}};
+    d.CurrentDataDir = dir, d.CurrentProjectName = "NET";
+    d.OutlinePieces = circle(centre, radius), d.OutlinePieceCount = 2, d.MaxOpeningPieces = 4;
+    d.OpeningCount = static_cast<std::int16_t>(openings.size()), d.OpeningPieces = {{}}, d.OpeningPieceCount = {0};
+    for (const Opening& q : openings) {
+        std::vector<OutlinePiece> sides = q.round ? circle(q.centre, q.size) : std::vector<OutlinePiece>(1);
+        const double u[5] = {-1, 1, 1, -1, -1}, v[5] = {-1, -1, 1, 1, -1};
+        for (int k = 0; k < 4 && !q.round; ++k) {
+            const P a = squarePoint(q, u[k] * q.size, v[k] * q.size), b = squarePoint(q, u[k + 1] * q.size, v[k + 1] * q.size);
+            sides.push_back(straightPiece(static_cast<float>(a.first), static_cast<float>(a.second), static_cast<float>(b.first), static_cast<float>(b.second)));
+        }
+        d.OpeningPieceCount.push_back(static_cast<std::int16_t>(sides.size() - 1)), d.OpeningPieces.push_back(sides);
+    }
+}
+
+// An opening near the middle of a round slab's first arc's chord (no net
+// node on the outline) is a hole, not the outline: a net elsewhere passes.
+TEST_F(NetOutlineTest, OpeningNearTheChordOfAnOutlineArcIsAHole) {
+    setSlab(folder.path(""), {10, 10}, 10, {{false, {15, 15}, 1, 0}});
     orvelo::ProjectNet net;
     net.NodeCount = 3, net.ElementCount = 1, net.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}};
     net.NodeX = {0, 3, 8, 5}, net.NodeY = {0, 5, 5, 8};
@@ -183,17 +202,14 @@ TEST_F(NetOutlineTest, OpeningNearTheChordOfAnOutlineArcIsAHole) {
 }
 
 // Random one-element nets in a round slab with one or two openings (squares
-// at any angle, circles) tiny, about the element's size or much larger: the
-// element over an opening, cutting a circle's edge or a square's corner by
-// its side, or a corner beyond the outline, at depths around the tolerance.
-// It is refused when a point lies deeper than the tolerance plus a
-// twentieth, and taken when none lies deeper than the tolerance less a
-// twentieth, as a branch-and-bound search of the exact slab finds.
+// at any angle, circles; tiny, element-sized or larger): the element over an
+// opening, cutting a circle's edge or a square's corner by a side, or a corner
+// beyond the outline, at depths around the tolerance. Refused when a point
+// lies deeper than 1.05 tolerance, taken when none lies deeper than 0.95, as a
+// branch-and-bound search of the exact slab finds.
 TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAndTheOpenings) {
-    struct Opening { bool round; P centre; double size, angle; };  // radius, or half side
     std::mt19937 random(7);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
-    const auto polar = [](P c, double r, double at) { return P(c.first + r * std::cos(at), c.second + r * std::sin(at)); };
     int tally[2][2] = {};  // [refused expected][grazing]
     for (int round = 0; round < 600; ++round) {
         const double radius = uniform(5, 30), h = radius * uniform(0.02, 0.12);
@@ -214,9 +230,6 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
                 }))
                 openings.push_back(o);
         }
-        const auto squarePoint = [](const Opening& o, double u, double v) {  // (u, v) in the square's own axes
-            return P(o.centre.first + u * std::cos(o.angle) - v * std::sin(o.angle), o.centre.second + u * std::sin(o.angle) + v * std::cos(o.angle));
-        };
         const auto depth = [&](P p) {  // how deep a point lies outside the slab (negative: inside)
             double deepest = std::hypot(p.first - centre.first, p.second - centre.second) - radius;
             for (const Opening& o : openings) {
@@ -229,16 +242,13 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             return deepest;
         };
 
-        // The element: around an opening's centre, or grazing one by a side
-        // or the outline by a corner at a depth near the tolerance.
+        // The element: around an opening's centre, or grazing one by a side or the outline by a corner.
         std::vector<P> corners;
         const int kind = static_cast<int>(random() % 4);
         const Opening& o = openings.front();
-        const bool graze = kind >= 1;
         const double d = tol * (random() % 2 == 0 ? uniform(0, 0.9) : uniform(1.1, 3));
         if (kind == 0) {  // corners around g in turn, a dart at times: no bow-tie
-            const double spread = random() % 2 == 0 ? o.size / 2 : o.size + h;
-            const double at = uniform(0, 6.3);
+            const double spread = random() % 2 == 0 ? o.size / 2 : o.size + h, at = uniform(0, 6.3);
             const P g = polar(o.centre, uniform(0, spread), at);
             const int n = 3 + static_cast<int>(random() % 2);
             for (int k = 0; k < n; ++k) {
@@ -266,17 +276,15 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             corners = {v, {v.first - h * (cx + 0.5 * cy), v.second - h * (cy - 0.5 * cx)}, {v.first - h * (cx - 0.5 * cy), v.second - h * (cy + 0.5 * cx)}};
         }
 
-        // The deepest point, searched over squares of the element's box: a
-        // square holds no point deeper than the depth at the element's point
-        // nearest its centre plus twice its half diagonal.
+        // The deepest point, over squares of the element's box: none in a square lies deeper than
+        // the depth at the element's point nearest its centre plus twice its half diagonal.
         const auto nearest = [&](P p) {
             bool in = false;
             P best = corners[0];
             for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
                 const P a = corners[j], b = corners[i];
-                if ((b.second > p.second) != (a.second > p.second) && p.first < a.first + (p.second - a.second) * (b.first - a.first) / (b.second - a.second))
-                    in = !in;
                 const double dx = b.first - a.first, dy = b.second - a.second;
+                in ^= (b.second > p.second) != (a.second > p.second) && p.first < a.first + (p.second - a.second) * dx / dy;
                 const double t = std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
                 const P q(a.first + t * dx, a.second + t * dy);
                 if (std::hypot(q.first - p.first, q.second - p.second) < std::hypot(best.first - p.first, best.second - p.second)) best = q;
@@ -298,40 +306,23 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             else
                 for (const P& k : {P(-1, -1), P(1, -1), P(-1, 1), P(1, 1)}) squares.emplace_back(cx + k.first * half / 2, cy + k.second * half / 2, half / 2);
         }
-        // Left out: undecided, or two of the element's nodes within the
-        // tolerance of a circle (the net would follow the circle by its side).
+        // Left out: undecided, or two nodes within the tolerance of a circle (the net would follow it by its side).
         const auto onCircle = [&](const P& c) {
-            return std::any_of(openings.begin(), openings.end(), [&](const Opening& q) {
-                return q.round && std::fabs(std::hypot(c.first - q.centre.first, c.second - q.centre.second) - q.size) <= 2 * tol;
-            });
+            return std::any_of(openings.begin(), openings.end(),
+                               [&](const Opening& q) { return q.round && std::fabs(std::hypot(c.first - q.centre.first, c.second - q.centre.second) - q.size) <= 2 * tol; });
         };
         if (verdict == -1 || std::count_if(corners.begin(), corners.end(), onCircle) >= 2) continue;
 
         orvelo::resetDeclar();
-        orvelo::Declar& decl = orvelo::declar();
-        decl.CurrentDataDir = folder.path(""), decl.CurrentProjectName = "NET";
-        decl.OutlinePieces = circle(centre, radius), decl.OutlinePieceCount = 2, decl.MaxOpeningPieces = 4;
-        decl.OpeningCount = static_cast<std::int16_t>(openings.size()), decl.OpeningPieces = {{}}, decl.OpeningPieceCount = {0};
-        for (const Opening& q : openings) {
-            std::vector<OutlinePiece> sides = q.round ? circle(q.centre, q.size) : std::vector<OutlinePiece>(1);
-            const double u[5] = {-1, 1, 1, -1, -1}, v[5] = {-1, -1, 1, 1, -1};
-            for (int k = 0; k < 4 && !q.round; ++k) {
-                const P a = squarePoint(q, u[k] * q.size, v[k] * q.size), b = squarePoint(q, u[k + 1] * q.size, v[k + 1] * q.size);
-                sides.push_back(straightPiece(static_cast<float>(a.first), static_cast<float>(a.second), static_cast<float>(b.first), static_cast<float>(b.second)));
-            }
-            decl.OpeningPieceCount.push_back(static_cast<std::int16_t>(sides.size() - 1)), decl.OpeningPieces.push_back(sides);
-        }
-        orvelo::NetElement element{static_cast<std::int32_t>(corners.size()), {}, {}};
-        for (std::size_t k = 0; k < corners.size(); ++k) {
-            net.NodeX.push_back(static_cast<float>(corners[k].first)), net.NodeY.push_back(static_cast<float>(corners[k].second));
-            element.Node[k + 1] = ++net.NodeCount;
-        }
-        net.ElementCount = 1, net.ElementList.push_back(element);
+        setSlab(folder.path(""), centre, radius, openings);
+        net.ElementCount = 1, net.ElementList.push_back({static_cast<std::int32_t>(corners.size()), {}, {}});
+        for (std::size_t k = 0; k < corners.size(); ++k)
+            net.NodeX.push_back(static_cast<float>(corners[k].first)), net.NodeY.push_back(static_cast<float>(corners[k].second)), net.ElementList[1].Node[k + 1] = ++net.NodeCount;
         const std::string said = refusal(net);
         SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind) + ", depth " + std::to_string(d / tol) + " tol: " + said);
         if (verdict == 1) EXPECT_TRUE(said.find("reaches over an opening") != std::string::npos || said.rfind("Node ", 0) == 0);
         else EXPECT_EQ(said, "");
-        ++tally[verdict][graze];
+        ++tally[verdict][kind >= 1];
     }
     for (const auto& row : tally)  // both verdicts came both ways: over an opening, and grazing
         for (const int count : row) EXPECT_GT(count, 20);

@@ -702,10 +702,8 @@ TEST_F(WizardTest, AnOutlineTheNetDoesNotFollowIsToldOnStepOne) {
     EXPECT_EQ(prompts(), (std::vector<std::string>{told(190363), told(190364)}));
 }
 
-// The step-1 note is true to what the run does: a side of the sample whose
-// stored outline bulges 1.66 beyond the net as a quarter circle is told (in
-// the user's decimal separator); an outline the net reaches beyond, which
-// the run's check refuses ticked or not, stops the wizard on step 0.
+// The step-1 note tells a side whose stored outline bulges 1.66 beyond the net (in the
+// user's decimal separator); an outline the net reaches beyond, refused ticked or not, stops on step 0.
 TEST_F(WizardTest, TheStepOneNoteIsTrueToWhatTheRunDoes) {
     const std::string input = copySample(), outline = folder.path("raft/RAFT.PL8");
     orvelo::Declar& d = orvelo::declar();
@@ -728,9 +726,7 @@ TEST_F(WizardTest, TheStepOneNoteIsTrueToWhatTheRunDoes) {
     folder.write("raft/RAFT.PL8", cut);
     const std::string refused = text(190422, {"|1", "@", "|2", folder.path("raft/RAFT.PL6"), "|3", outline});
     for (int ticked = 0; ticked < 2; ++ticked) {
-        if (ticked == 1) {
-            ASSERT_TRUE(forms::click(*w.ChkRecalculateMeshBoundary));
-        }
+        if (ticked == 1) { ASSERT_TRUE(forms::click(*w.ChkRecalculateMeshBoundary)); }
         box->answer(forms::vbOK);
         forms::click(next());
         EXPECT_EQ(prompts().back().rfind(refused.substr(0, refused.find('@')) + "Node ", 0), 0u) << prompts().back();
