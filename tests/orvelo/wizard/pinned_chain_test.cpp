@@ -1,9 +1,8 @@
 // Property: point data placed away from the outline file's single points
 // stand where the engineer placed them after three refinements through the
 // wizard's operations, for both net types, the boundary recalculated or
-// not; a datum a grid-based net could not keep is told as moved. Line
-// members along the sides of the input net and across it are followed by
-// the sides .GL2 lists over their whole length in every generation. On a
+// not; a datum a grid-based net could not keep is told as moved; line
+// members stay followed by .GL2's sides in every generation. On a
 // coarser net the closing note tells per kind how many moved and the
 // largest move; a line member whose ends fall on one new node stops the run.
 #include "wizard_fixture.h"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,12 +31,17 @@ namespace {
 
 using orvelo::declar;
 
-// The node of the current net at (x, y), 0 when there is none.
-std::int16_t nodeAt(float x, float y) {
-    const orvelo::Declar& d = declar();
-    for (std::int16_t n = 1; n <= d.NodeCount; ++n)
-        if (d.NodeX[n] == x && d.NodeY[n] == y) return n;
+std::int16_t nodeAt(double x, double y) {  // 0 when the net has no node there
+    for (std::int16_t n = 1; n <= declar().NodeCount; ++n) if (declar().NodeX[n] == x && declar().NodeY[n] == y) return n;
     return 0;
+}
+
+void generate() {
+    orvelo::Declar& d = declar();
+    orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY, d.ElementCount, d.ElementList,
+                          d.GridCountX, d.GridX, d.GridCountY, d.GridY, d.OpeningCount, d.OpeningPieceCount, d.OpeningPieces,
+                          d.LineCount, d.LineStart, d.LineEnd, d.SinglePointCount, d.SinglePoints, d.LengthUnit, d.LengthFactor,
+                          d.NumberFormat);
 }
 
 std::vector<orvelo::PointDataPlace> places() {
@@ -83,61 +88,42 @@ protected:
         ASSERT_TRUE(orvelo::WriteLineMembers());
     }
 
-    // Six line members of the sample's unit grid, none through its opening:
-    // along its rows, columns and rising diagonals (sides of its net, the
-    // border's among them) or across its triangles (falling diagonals and
-    // the steps of two by one), crossing and overlapping each other.
+    // Six members of the unit grid clear of the opening (4, 3)-(6, 5): along
+    // sides of its net (border's too) and across its triangles, overlapping.
     void drawMembers() {
-        const auto node = [](int x, int y) { return nodeAt(static_cast<float>(x), static_cast<float>(y)); };
         static constexpr int kSteps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {2, -1}, {1, -2}};
         orvelo::BasData& b = orvelo::basData();
-        b.MemberCount = 0;
-        b.MemberPropertySet = b.MemberStartNode = b.MemberEndNode = {0};
+        b.MemberCount = 0, b.MemberPropertySet = b.MemberStartNode = b.MemberEndNode = {0};
         while (b.MemberCount < 6) {
             const int x = static_cast<int>(rng() % 13), y = static_cast<int>(rng() % 9), n = 1 + static_cast<int>(rng() % 6);
             const auto [dx, dy] = kSteps[rng() % 8];
-            bool through = false;  // the opening (4, 3)-(6, 5)
-            for (int t = 1; t < 10 * n; ++t) {
-                const double px = x + dx * t / 10.0, py = y + dy * t / 10.0;
-                through = through || (px > 4 && px < 6 && py > 3 && py < 5);
-            }
-            if (through || node(x, y) == 0 || node(x + n * dx, y + n * dy) == 0) continue;
-            ++b.MemberCount;
-            b.MemberPropertySet.push_back(1), b.MemberStartNode.push_back(node(x, y));
-            b.MemberEndNode.push_back(node(x + n * dx, y + n * dy));
+            bool through = false;
+            for (int t = 1; t < 10 * n; ++t) through |= std::abs(x + dx * t / 10.0 - 5) < 1 && std::abs(y + dy * t / 10.0 - 4) < 1;
+            const std::int16_t from = nodeAt(x, y), to = nodeAt(x + n * dx, y + n * dy);
+            if (!through && from && to) ++b.MemberCount, b.MemberPropertySet.push_back(1), b.MemberStartNode.push_back(from), b.MemberEndNode.push_back(to);
         }
     }
 
-    // Every member of the current project is followed over its whole
-    // length by the sides its .GL2 lists.
-    static void expectMembersFollowed(std::int16_t members) {
-        const orvelo::Declar& d = declar();
+    // Each of the six members is covered over its whole length by .GL2's sides.
+    static void expectMembersFollowed() {
         ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
         const orvelo::BasData& b = orvelo::basData();
-        ASSERT_EQ(b.MemberCount, members);
+        ASSERT_EQ(b.MemberCount, 6);
         std::ifstream gl2(orvelo::CurrentProjectFile("GL2"));
-        std::vector<std::pair<int, int>> edges(static_cast<std::size_t>(readNumber(gl2)));
-        for (auto& [p, q] : edges) p = static_cast<int>(readNumber(gl2)), q = static_cast<int>(readNumber(gl2)), readNumber(gl2), readNumber(gl2);
+        const auto number = [&gl2] { std::string line; return std::getline(gl2, line) ? std::strtod(line.c_str(), nullptr) : 0.0; };
+        std::vector<std::pair<int, int>> edges(static_cast<std::size_t>(number()));
+        for (auto& [p, q] : edges) p = static_cast<int>(number()), q = static_cast<int>(number()), number(), number();
+        const auto at = [](int n) { return std::complex<double>(declar().NodeX[n], declar().NodeY[n]); };
         for (int k = 1; k <= b.MemberCount; ++k) {
-            const double ax = d.NodeX[b.MemberStartNode[k]], ay = d.NodeY[b.MemberStartNode[k]];
-            const double length = std::hypot(d.NodeX[b.MemberEndNode[k]] - ax, d.NodeY[b.MemberEndNode[k]] - ay);
-            const double ux = (d.NodeX[b.MemberEndNode[k]] - ax) / length, uy = (d.NodeY[b.MemberEndNode[k]] - ay) / length;
-            std::vector<std::pair<double, double>> on;
+            const std::complex<double> a = at(b.MemberStartNode[k]), u = at(b.MemberEndNode[k]) - a;
+            double covered = 0.0;  // the share of the member on sides (which never overlap)
             for (const auto& [p, q] : edges) {
-                const auto across = [&](int n) { return std::abs(ux * (d.NodeY[n] - ay) - uy * (d.NodeX[n] - ax)); };
-                const auto along = [&](int n) { return ux * (d.NodeX[n] - ax) + uy * (d.NodeY[n] - ay); };
-                if (across(p) < 1e-4 && across(q) < 1e-4) on.emplace_back(std::min(along(p), along(q)), std::max(along(p), along(q)));
+                const std::complex<double> s = (at(p) - a) / u, t = (at(q) - a) / u;  // the member from 0 to 1
+                if (std::abs(s.imag() * u) < 1e-4 && std::abs(t.imag() * u) < 1e-4)
+                    covered += std::max(0.0, std::min(1.0, std::max(s.real(), t.real())) - std::max(0.0, std::min(s.real(), t.real())));
             }
-            std::sort(on.begin(), on.end());
-            double reached = 0.0;
-            for (const auto& [from, to] : on) reached = from < reached + 1e-4 ? std::max(reached, to) : reached;
-            EXPECT_NEAR(std::min(reached, length), length, 1e-4) << "member " << k << " from (" << ax << ", " << ay << ")";
+            EXPECT_NEAR(covered * std::abs(u), std::abs(u), 1e-4) << "member " << k << " from " << a;
         }
-    }
-
-    static double readNumber(std::istream& in) {
-        std::string line;
-        return std::getline(in, line) ? std::strtod(line.c_str(), nullptr) : 0.0;
     }
 
     std::mt19937 rng;
@@ -162,11 +148,7 @@ TEST_P(PinnedChainTest, PointDataStayWhereTheEngineerPlacedThem) {
             else d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, 0.0f);  // then a field of its own
             for (std::int16_t n = 1; generation > 1 && n <= d.NodeCount; ++n)
                 d.NodeTargetSize[n] = 0.45f + 0.2f * std::sin(0.7f * d.NodeX[n] + 0.4f * d.NodeY[n] + seed);
-            orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY,
-                                  d.ElementCount, d.ElementList, d.GridCountX, d.GridX, d.GridCountY, d.GridY,
-                                  d.OpeningCount, d.OpeningPieceCount, d.OpeningPieces, d.LineCount, d.LineStart,
-                                  d.LineEnd, d.SinglePointCount, d.SinglePoints, d.LengthUnit, d.LengthFactor,
-                                  d.NumberFormat);
+            generate();
             dir = folder.path("s" + std::to_string(seed) + "g" + std::to_string(generation) + "/");
             std::filesystem::create_directory(dir);
             d.OutputDir = dir, d.OutputName = "RAFT";
@@ -174,7 +156,7 @@ TEST_P(PinnedChainTest, PointDataStayWhereTheEngineerPlacedThem) {
             orvelo::RunWaitOperation(orvelo::OpTransferData);
             ASSERT_EQ(orvelo::RunControl().RunState(), 0) << "generation " << generation;
             ASSERT_TRUE(box->boxes().empty()) << box->boxes().front().prompt;
-            expectMembersFollowed(6);
+            expectMembersFollowed();
             const std::string note = orvelo::TakeTransferLossNote();  // "kind: count ..." a line
             for (std::size_t at = note.find(": "); at != std::string::npos; at = note.find(": ", at + 2))
                 told += std::strtoul(note.c_str() + at + 2, nullptr, 10);
@@ -241,8 +223,7 @@ TEST_P(PointMoves, OnACoarserNetMovesAreToldPerKind) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, PointMoves, ::testing::Values(std::int16_t(0), std::int16_t(13)));
 
-// The sample opened for a triangulated net at the target size r
-// everywhere; a net generated from it.
+// The sample opened for a triangulated net of size r everywhere.
 class HeldData : public WizardTest {
 protected:
     void openSample(float r, const std::string& name = "raft") {
@@ -254,13 +235,6 @@ protected:
         d.MeshType = 5, d.RecalculateBoundaryFlag = false;
         d.MinAngle = 30.0f, d.MaxElementSize = r, d.MinElementSize = r / 4.0f;
         d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, r);
-    }
-    static void generate() {
-        orvelo::Declar& d = declar();
-        orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY, d.ElementCount,
-                              d.ElementList, d.GridCountX, d.GridX, d.GridCountY, d.GridY, d.OpeningCount,
-                              d.OpeningPieceCount, d.OpeningPieces, d.LineCount, d.LineStart, d.LineEnd,
-                              d.SinglePointCount, d.SinglePoints, d.LengthUnit, d.LengthFactor, d.NumberFormat);
     }
     // Springs of the sample's first kind at nodes 1..count.
     static void springsAtNodes(std::int16_t count) {
@@ -274,9 +248,8 @@ protected:
     }
 };
 
-// Springs at every node at r = 2: the new net is the old one, held by the
-// data, and the closing note says so with the count; the sample's own
-// data leave a net that follows the sizes without a note.
+// Springs at every node at r = 2 hold the old net, and the note says so;
+// the sample's own data leave a net that follows the sizes without a note.
 TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
     for (const bool held : {false, true}) {
         openSample(2.0f);
@@ -289,27 +262,23 @@ TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
     EXPECT_TRUE(box->boxes().empty());
 }
 
-// Springs at each of 24,897 nodes of a net of quadrilaterals: joined by
-// triangles they need more elements than a net may hold, whatever the size.
-// A triangulated run is told so before anything is made, a grid-based one
-// (off its grid lines of 1) when it passes the limit; both name the
-// springs and their file, and the project keeps its net.
+// Springs at 24,897 nodes of quadrilaterals need more triangles than a net
+// may hold: told before a triangulated run, when a grid-based one passes the
+// limit, naming the springs and their file; the project keeps its net.
 TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
     for (const std::int32_t type : {5, 3}) {
         const std::string name = "raft" + std::to_string(type);
         openSample(1.0f, name);
         orvelo::Declar& d = declar();
-        d.MeshType = type;
-        orvelo::ProjectNet net;  // cells of 1/16 over the 12 x 8 slab
-        for (int j = 0; j <= 128; ++j)
-            for (int i = 0; i <= 192; ++i) net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
-        net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1);
+        d.MeshType = type, d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
+        orvelo::ProjectNet& net = d.SourceNet = {};  // cells of 1/16 over the 12 x 8 slab
         const auto at = [](int x, int y) { return static_cast<std::int16_t>(1 + x + 193 * y); };
-        for (int j = 0; j < 128; ++j)
-            for (int i = 0; i < 192; ++i) net.ElementList.push_back({4, {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, {}});
-        net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
-        d.SourceNet = net;
-        d.OpeningCount = 0, d.OpeningPieceCount = {0}, d.OpeningPieces = {{}};
+        for (int j = 0; j <= 128; ++j)
+            for (int i = 0; i <= 192; ++i) {
+                net.NodeX.push_back(i / 16.0f), net.NodeY.push_back(j / 16.0f);
+                if (i < 192 && j < 128) net.ElementList.push_back({4, {0, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, {}});
+            }
+        net.NodeCount = static_cast<std::int16_t>(net.NodeX.size() - 1), net.ElementCount = static_cast<std::int16_t>(net.ElementList.size() - 1);
         springsAtNodes(net.NodeCount);
         box->answer(forms::vbOK);
         generate();
@@ -324,18 +293,11 @@ TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
 }
 
 // A member the new net cannot follow stops the run before anything is
-// written, naming the member, its file and the place: one across the
-// opening (where it leaves the slab), one 5 cm off the border at its far
-// end (the middle of its stretch within the tolerance), one passing 2 mm
-// beside the end of another member, and a chord of a round opening that
-// the new net divides between the member's ends.
+// written, naming member, file and place: across the opening, 5 cm off the
+// border at its far end, 2 mm beside another member's end, and a chord of a
+// round opening the new net divides.
 TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
-    struct Case {
-        float x1, y1, x2, y2;  // member 1 between old nodes
-        float shiftY;          // the old node at (x2, y2) moved up by this
-        std::int32_t text;
-        const char* place;
-    };
+    struct Case { float x1, y1, x2, y2, shiftY; std::int32_t text; const char* place; };  // shiftY moves (x2, y2) up
     for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4, 4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444, 0.00185"},
                           Case{0, 0, 12, 4, 0.0f, 190406, "6, 2.002"}, Case{4, 4, 5, 3, 0.0f, 190407, "4, 4"}}) {
         SCOPED_TRACE(c.text);
@@ -343,21 +305,16 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
         openSample(c.text == 190407 ? 0.25f : 1.0f, name);  // (at r = 1 the arc's one chord is the member)
         const std::size_t shown = prompts().size();
         orvelo::Declar& d = declar();
-        const auto node = nodeAt;
         ASSERT_EQ(orvelo::ReadLineMembersFile(), orvelo::DataFileRead::Read);
         orvelo::BasData& b = orvelo::basData();
-        b.MemberStartNode[1] = node(c.x1, c.y1), b.MemberEndNode[1] = node(c.x2, c.y2);
+        b.MemberStartNode[1] = nodeAt(c.x1, c.y1), b.MemberEndNode[1] = nodeAt(c.x2, c.y2);
         d.SourceNet.NodeY[b.MemberEndNode[1]] += c.shiftY;
-        if (c.text == 190407) {  // the opening a circle of radius 1 through (4, 4) and (5, 3)
-            d.OpeningPieceCount = {0, 4};
-            d.OpeningPieces = {{}, {{}, orvelo::arcPiece(6, 4, 5, 5, 5, 4, true), orvelo::arcPiece(5, 5, 4, 4, 5, 4, true),
-                                    orvelo::arcPiece(4, 4, 5, 3, 5, 4, true), orvelo::arcPiece(5, 3, 6, 4, 5, 4, true)}};
-        }
-        if (c.text == 190406) {  // a second member ends beside the first
-            b.MemberCount = 2, b.MemberPropertySet.push_back(1);
-            b.MemberStartNode.push_back(node(6, 1)), b.MemberEndNode.push_back(node(6, 2));
-            d.SourceNet.NodeY[node(6, 2)] += 0.002f;
-        }
+        if (c.text == 190407)  // the opening a circle of radius 1 through (4, 4) and (5, 3)
+            d.OpeningPieceCount = {0, 4}, d.OpeningPieces = {{}, {{}, orvelo::arcPiece(6, 4, 5, 5, 5, 4, true), orvelo::arcPiece(5, 5, 4, 4, 5, 4, true),
+                                                               orvelo::arcPiece(4, 4, 5, 3, 5, 4, true), orvelo::arcPiece(5, 3, 6, 4, 5, 4, true)}};
+        if (c.text == 190406)  // a second member ends beside the first
+            b.MemberCount = 2, b.MemberPropertySet.push_back(1), b.MemberStartNode.push_back(nodeAt(6, 1)),
+            b.MemberEndNode.push_back(nodeAt(6, 2)), d.SourceNet.NodeY[nodeAt(6, 2)] += 0.002f;
         ASSERT_TRUE(orvelo::WriteLineMembers());
         box->answer(forms::vbOK);
         generate();
@@ -368,14 +325,12 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
     }
 }
 
-
 // A generator's refusal of a line handed for a member names the member and
 // keeps the generator's place; a refusal of the outline file's own line
 // (or a place nearest it) stays as it is.
 TEST_F(WizardTest, GeneratorRefusalsOfAMembersLineNameTheMember) {
     orvelo::BasDelaunay& m = orvelo::basDelaunay();
-    m.MeshLineStart = {{}, {0, 0}, {1, 1}, {5, 0}};
-    m.MeshLineEnd = {{}, {4, 0}, {3, 3}, {5, 4}};
+    m.MeshLineStart = {{}, {0, 0}, {1, 1}, {5, 0}}, m.MeshLineEnd = {{}, {4, 0}, {3, 3}, {5, 4}};
     const std::vector<std::int16_t> owners{0, 0, 7, 9};  // line 1 the file's
     const auto named = [&owners](const std::string& said) { return orvelo::MemberNamedRefusal(said, owners, "F.GL1"); };
     const auto member = [](int number, int k, const char* place) { return text(number, {"|1", k, "|2", "F.GL1", "|3", place}); };

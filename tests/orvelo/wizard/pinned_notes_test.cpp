@@ -1,6 +1,5 @@
-// The closing message's notes about the point data the new net keeps in
-// place: how many places lay outside the new slab, and a smallest angle
-// owed to data standing close to the border or to each other.
+// The closing notes on pinned point data: places outside the new slab, and
+// a smallest angle owed to data close to the border or to each other.
 #include "wizard_fixture.h"
 
 #include "orvelo/wizard/input_angle.h"
@@ -13,15 +12,14 @@ using orvelo::straightPiece;
 const std::vector<orvelo::OutlinePiece> kSquare10 = {
     {}, straightPiece(0, 0, 10, 0), straightPiece(10, 0, 10, 10), straightPiece(10, 10, 0, 10), straightPiece(0, 10, 0, 0)};
 
-std::int16_t generate(orvelo::Declar& d) {
-    return orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY, d.ElementCount,
-                                 d.ElementList, d.GridCountX, d.GridX, d.GridCountY, d.GridY, d.OpeningCount,
-                                 d.OpeningPieceCount, d.OpeningPieces, d.LineCount, d.LineStart, d.LineEnd,
-                                 d.SinglePointCount, d.SinglePoints, "[m]", 1.0, "");
+void generate(orvelo::Declar& d) {
+    orvelo::GenerateFENet(d.OutlinePieceCount, d.OutlinePieces, d.NodeCount, d.NodeX, d.NodeY, d.ElementCount, d.ElementList,
+                          d.GridCountX, d.GridX, d.GridCountY, d.GridY, d.OpeningCount, d.OpeningPieceCount, d.OpeningPieces,
+                          d.LineCount, d.LineStart, d.LineEnd, d.SinglePointCount, d.SinglePoints, "[m]", 1.0, "");
 }
 
-// The sample's outline cut back to x <= 10 after opening: the data beyond it
-// are counted (without its member, which would then run outside the slab).
+// The sample's outline cut back to x <= 10: the data beyond are counted
+// (its member, then outside the slab, removed).
 TEST_F(WizardTest, PlacesOfPointDataOutsideTheNewSlabAreCounted) {
     orvelo::Declar& d = orvelo::declar();
     d.ProjectPath = copySample(), d.DataDir = folder.path("raft/"), d.ProjectName = "RAFT";
@@ -31,22 +29,19 @@ TEST_F(WizardTest, PlacesOfPointDataOutsideTheNewSlabAreCounted) {
     ASSERT_TRUE(orvelo::ReadPointDataPlaces(d.SourceNet, places));
     const auto beyond = static_cast<std::int32_t>(std::count_if(places.begin(), places.end(), [](const auto& p) { return p.x > 10.01f; }));
     ASSERT_GT(beyond, 0);
-    d.OutlinePieces = kSquare10;  // the sample is 12 x 8
-    d.MeshType = 5, d.MinAngle = 25, d.RecalculateBoundaryFlag = true;  // the outline in hand, not the file's
+    d.OutlinePieces = kSquare10, d.MeshType = 5, d.MinAngle = 25, d.RecalculateBoundaryFlag = true;  // the outline in hand
     d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, 1.0f);
     generate(d);
     ASSERT_EQ(runState(), 0) << ::testing::PrintToString(prompts());
     EXPECT_EQ(orvelo::PinnedOutsideNote(), text(190423, {"|1", beyond}));
 }
 
-// A datum 4 mm from an opening, or from another datum, on a 10 x 10 slab:
-// both net types leave small angles there, and the note names the datum and
-// the distance; a datum far off is not blamed for a line's small angle.
+// A datum 4 mm from an opening or another datum: both net types leave small
+// angles, named in the note with the distance; a datum far off is not blamed.
 TEST_F(WizardTest, ASmallAngleAtCloseDataNamesThem) {
     using Place = orvelo::PointDataPlace;
-    const auto springs = orvelo::TransferKind::Springs;
-    const std::vector<std::vector<Place>> layouts = {
-        {{springs, 5.3f, 3.996f, ""}}, {{springs, 2.3f, 7.3f, ""}, {springs, 2.304f, 7.3f, ""}}, {{springs, 2.5f, 2.5f, ""}}};
+    const auto s = orvelo::TransferKind::Springs;
+    const std::vector<std::vector<Place>> layouts = {{{s, 5.3f, 3.996f, ""}}, {{s, 2.3f, 7.3f, ""}, {s, 2.304f, 7.3f, ""}}, {{s, 2.5f, 2.5f, ""}}};
     for (const std::int16_t type : {5, 3})
         for (std::size_t layout = 0; layout < 3; ++layout) {
             SCOPED_TRACE("type " + std::to_string(type) + ", layout " + std::to_string(layout));
