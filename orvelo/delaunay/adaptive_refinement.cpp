@@ -10,6 +10,7 @@
 #include "halvex/interface/enums.h"
 #include "orvelo/delaunay/angles.h"
 #include "orvelo/delaunay/bas_delaunay.h"
+#include "orvelo/delaunay/plane_cells.h"
 #include "orvelo/delaunay/boundary.h"
 #include "orvelo/delaunay/net_sides.h"
 #include "orvelo/delaunay/progress.h"
@@ -390,29 +391,6 @@ bool liesInsideSide(const BasDelaunay& m, std::int16_t n, std::int16_t a, std::i
     return along > tol && along < length - tol && std::fabs(px * dy - py * dx) / length <= tol;
 }
 
-// Square cells of the plane, each with the things (sides or nodes) whose
-// box, widened by the tolerance, reaches into it.
-class PlaneCells {
-public:
-    PlaneCells(double size, double tol) : size_(size), tol_(tol) {}
-
-    template <typename Visit>
-    void eachCell(double x0, double y0, double x1, double y1, Visit visit) const {
-        const auto first = [this](double v) { return static_cast<std::int64_t>(std::floor((v - tol_) / size_)); };
-        const auto last = [this](double v) { return static_cast<std::int64_t>(std::floor((v + tol_) / size_)); };
-        for (std::int64_t i = first(std::min(x0, x1)); i <= last(std::max(x0, x1)); ++i)
-            for (std::int64_t j = first(std::min(y0, y1)); j <= last(std::max(y0, y1)); ++j) visit(i * 2654435761LL + j);
-    }
-
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>>& cells() { return cells_; }
-    const std::unordered_map<std::int64_t, std::vector<std::uint32_t>>& cells() const { return cells_; }
-
-private:
-    double size_;
-    double tol_;
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> cells_;
-};
-
 // The sides on the border of the net (held by one element) while a
 // refinement runs, to find a border side that a new node would lie on:
 // where the net's border runs into the slab and back (a corner cut off by
@@ -436,7 +414,7 @@ public:
                 border.push_back(side);
                 total += sideLength(m, static_cast<std::int16_t>(side >> 16), static_cast<std::int16_t>(side & 0xffff));
             }
-        if (!border.empty() && total > 0.0) cells_ = PlaneCells(total / static_cast<double>(border.size()), CoincidenceTolerance());
+        if (!border.empty() && total > 0.0) cells_ = PlaneCells<>(total / static_cast<double>(border.size()), CoincidenceTolerance());
         for (const std::uint32_t side : border) change(side, true);
     }
 
@@ -466,17 +444,11 @@ public:
 private:
     void change(std::uint32_t side, bool add) {
         const auto a = static_cast<std::int16_t>(side >> 16), b = static_cast<std::int16_t>(side & 0xffff);
-        cells_.eachCell(nodeX(m_, a), nodeY(m_, a), nodeX(m_, b), nodeY(m_, b), [&](std::int64_t cell) {
-            std::vector<std::uint32_t>& sides = cells_.cells()[cell];
-            if (add)
-                sides.push_back(side);
-            else
-                sides.erase(std::remove(sides.begin(), sides.end(), side), sides.end());
-        });
+        cells_.change(side, nodeX(m_, a), nodeY(m_, a), nodeX(m_, b), nodeY(m_, b), add);
     }
 
     const BasDelaunay& m_;
-    PlaneCells cells_;
+    PlaneCells<> cells_;
 };
 
 // The midpoints of one split and its walk, as nodes made before any element
@@ -698,7 +670,7 @@ void CheckNetIsWhole(const std::function<void(double x, double y, std::int32_t f
     });
     if (border.empty()) return;
     const double tol = CoincidenceTolerance();
-    PlaneCells nodes(total > 0.0 ? total / static_cast<double>(border.size()) : 1.0, tol);
+    PlaneCells<> nodes(total > 0.0 ? total / static_cast<double>(border.size()) : 1.0, tol);
     // (Only the cells the border sides reach hold their nodes.)
     for (const std::uint32_t side : border) {
         const auto a = static_cast<std::int16_t>(side >> 16), b = static_cast<std::int16_t>(side & 0xffff);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvelo/delaunay/angles.h"
+#include "orvelo/delaunay/plane_cells.h"
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/bas_orvelo.h"
 #include "orvelo/delaunay/boundary.h"
@@ -344,14 +345,14 @@ private:
 // grid-based net made of it would join the two walls over the slit.
 class BorderRows {
 public:
-    BorderRows(const BasDelaunay& m, bool byPlace, double tol) : m_(m), byPlace_(byPlace), tol_(tol) {
+    BorderRows(const BasDelaunay& m, bool byPlace, double tol) : m_(m), byPlace_(byPlace), tol_(tol), cells_(1.0, tol) {
         double total = 0.0;
         for (std::size_t h = 1; h <= static_cast<std::size_t>(m.BoundaryEdgeCount) && h < m.BoundaryEdges.size(); ++h) {
             keys_.insert(sideKey(m.BoundaryEdges[h][0], m.BoundaryEdges[h][1]));
             total += length(m.BoundaryEdges[h][0], m.BoundaryEdges[h][1]);
         }
         if (!byPlace_ || keys_.empty()) return;
-        cell_ = std::max(total / static_cast<double>(keys_.size()), 4.0 * tol_);
+        cells_ = PlaneCells<std::uint64_t>(std::max(total / static_cast<double>(keys_.size()), 4.0 * tol_), tol_);
         for (const std::uint64_t key : keys_) place(key, true);
     }
     bool holds(std::int16_t p, std::int16_t q) const { return keys_.count(sideKey(p, q)) != 0; }
@@ -359,17 +360,20 @@ public:
     // (p, q), inside its span (found by place only).
     bool nearOther(double x, double y, std::int16_t p, std::int16_t q) const {
         if (!byPlace_) return false;
-        const auto found = cells_.find(cellKey(std::floor(x / cell_), std::floor(y / cell_)));
-        if (found == cells_.end()) return false;
-        for (const std::uint64_t key : found->second) {
-            if (key == sideKey(p, q)) continue;
-            const auto [ax, ay] = at(static_cast<std::int16_t>(key >> 32));
-            const auto [bx, by] = at(static_cast<std::int16_t>(key & 0xffffffffu));
-            const double dx = bx - ax, dy = by - ay, squared = dx * dx + dy * dy;
-            const double along = squared > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / squared : -1.0;
-            if (along > 0.0 && along < 1.0 && std::fabs((x - ax) * dy - (y - ay) * dx) <= tol_ * std::sqrt(squared)) return true;
-        }
-        return false;
+        bool near = false;
+        cells_.eachCell(x, y, x, y, [&](std::int64_t cell) {
+            const auto found = cells_.cells().find(cell);
+            if (found == cells_.cells().end()) return;
+            for (const std::uint64_t key : found->second) {
+                if (near || key == sideKey(p, q)) continue;
+                const auto [ax, ay] = at(static_cast<std::int16_t>(key >> 32));
+                const auto [bx, by] = at(static_cast<std::int16_t>(key & 0xffffffffu));
+                const double dx = bx - ax, dy = by - ay, squared = dx * dx + dy * dy;
+                const double along = squared > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / squared : -1.0;
+                near = along > 0.0 && along < 1.0 && std::fabs((x - ax) * dy - (y - ay) * dx) <= tol_ * std::sqrt(squared);
+            }
+        });
+        return near;
     }
     void divided(std::int16_t p, std::int16_t q, std::int16_t node) {
         keys_.erase(sideKey(p, q));
@@ -387,27 +391,17 @@ private:
     double length(std::int16_t a, std::int16_t b) const {
         return std::hypot(at(b).first - at(a).first, at(b).second - at(a).second);
     }
-    static std::int64_t cellKey(double i, double j) {
-        return static_cast<std::int64_t>(i) * 2654435761LL + static_cast<std::int64_t>(j);
-    }
-    // The side in (add) or out of every cell its box, widened by the
-    // tolerance, reaches.
     void place(std::uint64_t key, bool add) {
         const auto [ax, ay] = at(static_cast<std::int16_t>(key >> 32));
         const auto [bx, by] = at(static_cast<std::int16_t>(key & 0xffffffffu));
-        for (double i = std::floor((std::min(ax, bx) - tol_) / cell_); i <= std::floor((std::max(ax, bx) + tol_) / cell_); ++i)
-            for (double j = std::floor((std::min(ay, by) - tol_) / cell_); j <= std::floor((std::max(ay, by) + tol_) / cell_); ++j) {
-                std::vector<std::uint64_t>& list = cells_[cellKey(i, j)];
-                if (add) list.push_back(key);
-                else list.erase(std::remove(list.begin(), list.end(), key), list.end());
-            }
+        cells_.change(key, ax, ay, bx, by, add);
     }
 
     const BasDelaunay& m_;
     bool byPlace_;
-    double tol_, cell_ = 1.0;
+    double tol_;
     std::unordered_set<std::uint64_t> keys_;
-    std::unordered_map<std::int64_t, std::vector<std::uint64_t>> cells_;
+    PlaneCells<std::uint64_t> cells_;
 };
 
 void dropLastNode(BasDelaunay& m, std::int16_t node) {

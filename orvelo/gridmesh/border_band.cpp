@@ -564,9 +564,6 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
     };
     for (std::size_t t = 0; t < band.triangles.size(); ++t) weigh(t);
     const std::vector<BandPoint> started = band.nodes;  // (where the refinement put them)
-    // One pass over the nodes, each tried at the mean of its neighbours
-    // and by the shares of its shortest side in the directions; whether
-    // any moved.
     // Whether a triangle under the band's angle around the node is larger
     // than the floor (a smaller one the refinement left as its detail made it).
     const auto thinAboveFloor = [&](std::size_t node) {
@@ -580,6 +577,9 @@ void improveBandNodes(ScratchResult& band, std::size_t firstOwn, const std::unor
             return shapeOf[t] < kBandShape && sides > 2.0 * floor * std::fabs(triangleShape(a, b, d).second);
         });
     };
+    // One pass over the nodes, each tried at the mean of its neighbours
+    // and by the shares of its shortest side in the directions; whether
+    // any moved.
     const auto movePass = [&](std::span<const double> shares, int directions, bool aboveFloor) {
         bool moved = false;
         for (std::size_t node = firstOwn; node < band.nodes.size(); ++node) {
