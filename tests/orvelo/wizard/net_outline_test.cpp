@@ -3,6 +3,7 @@
 #include "wizard_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -201,12 +202,10 @@ TEST_F(NetOutlineTest, OpeningNearTheChordOfAnOutlineArcIsAHole) {
     EXPECT_EQ(refusal(net), "");
 }
 
-// Random one-element nets in a round slab with one or two openings (squares
-// at any angle, circles; tiny, element-sized or larger): the element over an
-// opening, cutting a circle's edge or a square's corner by a side, or a corner
-// beyond the outline, at depths around the tolerance. Refused when a point
-// lies deeper than 1.05 tolerance, taken when none lies deeper than 0.95, as a
-// branch-and-bound search of the exact slab finds.
+// Random one-element nets in a round slab with one or two openings (squares at any angle, circles;
+// tiny to large): the element over an opening, cutting a circle's edge or a square's corner by a side,
+// or a corner beyond the outline, at depths around the tolerance. Refused when a point lies deeper than
+// 1.05 tolerance, taken when none lies deeper than 0.95, as a branch-and-bound search finds.
 TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAndTheOpenings) {
     std::mt19937 random(7);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
@@ -225,10 +224,8 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             const double a = std::min(0.3 * radius, size == 0 ? tol * uniform(0.3, 4) : size == 1 ? h * uniform(0.25, 0.7) : h * uniform(1.5, 4));
             const double at = uniform(0, 6.3), off = uniform(0, 0.4 * radius);
             const Opening o{random() % 2 == 0, polar(centre, off, at), a, uniform(0, 6.3)};
-            if (std::all_of(openings.begin(), openings.end(), [&](const Opening& q) {
-                    return std::hypot(q.centre.first - o.centre.first, q.centre.second - o.centre.second) > 1.5 * std::sqrt(2.0) * (q.size + o.size);
-                }))
-                openings.push_back(o);
+            const auto apart = [&](const Opening& q) { return std::hypot(q.centre.first - o.centre.first, q.centre.second - o.centre.second) > 1.5 * std::sqrt(2.0) * (q.size + o.size); };
+            if (std::all_of(openings.begin(), openings.end(), apart)) openings.push_back(o);
         }
         const auto depth = [&](P p) {  // how deep a point lies outside the slab (negative: inside)
             double deepest = std::hypot(p.first - centre.first, p.second - centre.second) - radius;
@@ -276,41 +273,26 @@ TEST_F(NetOutlineTest, ElementsAreRefusedByTheirDeepestPointWhateverTheirSizeAnd
             corners = {v, {v.first - h * (cx + 0.5 * cy), v.second - h * (cy - 0.5 * cx)}, {v.first - h * (cx - 0.5 * cy), v.second - h * (cy + 0.5 * cx)}};
         }
 
-        // The deepest point, over squares of the element's box: none in a square lies deeper than
-        // the depth at the element's point nearest its centre plus twice its half diagonal.
-        const auto nearest = [&](P p) {
-            bool in = false;
-            P best = corners[0];
-            for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
-                const P a = corners[j], b = corners[i];
-                const double dx = b.first - a.first, dy = b.second - a.second;
-                in ^= (b.second > p.second) != (a.second > p.second) && p.first < a.first + (p.second - a.second) * dx / dy;
-                const double t = std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-                const P q(a.first + t * dx, a.second + t * dy);
-                if (std::hypot(q.first - p.first, q.second - p.second) < std::hypot(best.first - p.first, best.second - p.second)) best = q;
-            }
-            return in ? p : best;
-        };
-        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-        for (const auto& [x, y] : corners) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        // The deepest point, over triangles of a fan from the second corner (a dart's reflex one), split
+        // in four until decided: none in a triangle lies deeper than at its centroid plus its reach.
+        std::vector<std::array<P, 3>> parts;
+        for (std::size_t k = 2; k < corners.size(); ++k) parts.push_back({corners[1], corners[k], corners[(k + 1) % corners.size()]});
+        const auto mid = [](P a, P b) { return P((a.first + b.first) / 2, (a.second + b.second) / 2); };
         int verdict = 0;  // 1 deeper than 1.05 tol somewhere, 0 nowhere deeper than 0.95 tol, -1 undecided
-        std::vector<std::tuple<double, double, double>> squares = {{(x0 + x1) / 2, (y0 + y1) / 2, std::max(x1 - x0, y1 - y0) / 2}};
-        while (!squares.empty() && verdict != 1) {
-            const auto [cx, cy, half] = squares.back();
-            squares.pop_back();
-            const P q = nearest({cx, cy});
-            const double reach = half * std::sqrt(2.0), at = depth(q);
-            if (std::hypot(q.first - cx, q.second - cy) > reach || at + 2 * reach <= 0.95 * tol) continue;
+        while (!parts.empty() && verdict != 1) {
+            const auto [a, b, c] = parts.back();
+            parts.pop_back();
+            const P g((a.first + b.first + c.first) / 3, (a.second + b.second + c.second) / 3);
+            double reach = 0, at = depth(g);
+            for (const P& q : {a, b, c}) reach = std::max(reach, std::hypot(q.first - g.first, q.second - g.second));
+            if (at + reach <= 0.95 * tol) continue;
             if (at > 1.05 * tol) verdict = 1;
-            else if (half < 1e-3 * tol) verdict = -1;
-            else
-                for (const P& k : {P(-1, -1), P(1, -1), P(-1, 1), P(1, 1)}) squares.emplace_back(cx + k.first * half / 2, cy + k.second * half / 2, half / 2);
+            else if (reach < 1e-3 * tol) verdict = -1;
+            else parts.insert(parts.end(), {{a, mid(a, b), mid(a, c)}, {mid(a, b), b, mid(b, c)}, {mid(a, c), mid(b, c), c}, {mid(a, b), mid(b, c), mid(a, c)}});
         }
         // Left out: undecided, or two nodes within the tolerance of a circle (the net would follow it by its side).
-        const auto onCircle = [&](const P& c) {
-            return std::any_of(openings.begin(), openings.end(),
-                               [&](const Opening& q) { return q.round && std::fabs(std::hypot(c.first - q.centre.first, c.second - q.centre.second) - q.size) <= 2 * tol; });
-        };
+        const auto on = [&](const P& c, const Opening& q) { return q.round && std::fabs(std::hypot(c.first - q.centre.first, c.second - q.centre.second) - q.size) <= 2 * tol; };
+        const auto onCircle = [&](const P& c) { return std::any_of(openings.begin(), openings.end(), [&](const Opening& q) { return on(c, q); }); };
         if (verdict == -1 || std::count_if(corners.begin(), corners.end(), onCircle) >= 2) continue;
 
         orvelo::resetDeclar();
