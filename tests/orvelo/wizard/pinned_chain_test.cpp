@@ -235,21 +235,17 @@ class HeldData : public WizardTest {
 protected:
     void openSample(float r, const std::string& name = "raft") {
         orvelo::Declar& d = declar();
-        d.ProjectPath = copySample(name), d.DataDir = d.CurrentDataDir = folder.path(name + "/");
-        d.ProjectName = d.CurrentProjectName = "RAFT";
-        orvelo::RunControl().RunState(0);  // a run of its own
-        orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
-        d.MeshType = 5, d.RecalculateBoundaryFlag = false;
-        d.MinAngle = 30.0f, d.MaxElementSize = r, d.MinElementSize = r / 4.0f;
+        d.ProjectPath = copySample(name), d.DataDir = d.CurrentDataDir = folder.path(name + "/"), d.ProjectName = d.CurrentProjectName = "RAFT";
+        orvelo::RunControl().RunState(0), orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);  // a run of its own
+        d.MeshType = 5, d.RecalculateBoundaryFlag = false, d.MinAngle = 30.0f, d.MaxElementSize = r, d.MinElementSize = r / 4.0f;
         d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, r);
     }
     // Springs of the sample's first kind at nodes 1..count.
     static void springsAtNodes(std::int16_t count) {
         orvelo::BasData& b = orvelo::basData();
         ASSERT_EQ(orvelo::ReadNodeDataFile(orvelo::NodeDataFile::P35), orvelo::DataFileRead::Read);
-        b.SpringCount = count;
         for (auto* list : {&b.SpringValues, &b.SpringValueB, &b.SpringValueC}) list->resize(count + 1, (*list)[1]);
-        b.SpringCode.resize(count + 1, b.SpringCode[1]), b.SpringNodes.resize(count + 1);
+        b.SpringCount = count, b.SpringCode.resize(count + 1, b.SpringCode[1]), b.SpringNodes.resize(count + 1);
         for (std::int16_t n = 1; n <= count; ++n) b.SpringNodes[n] = n;
         ASSERT_TRUE(orvelo::WriteNodeDataFile(orvelo::NodeDataFile::P35));
     }
@@ -352,17 +348,13 @@ TEST_F(WizardTest, GeneratorRefusalsOfAMembersLineNameTheMember) {
 
 // Closing notes on pinned data. The sample's outline cut back to x <= 10:
 // the data beyond are counted (its member, then outside the slab, removed).
-TEST_F(WizardTest, PlacesOfPointDataOutsideTheNewSlabAreCounted) {
-    orvelo::Declar& d = orvelo::declar();
-    d.ProjectPath = copySample(), d.DataDir = folder.path("raft/"), d.ProjectName = "RAFT";
+TEST_F(HeldData, PlacesOfPointDataOutsideTheNewSlabAreCounted) {
+    openSample(1.0f);
     std::filesystem::remove(folder.path("raft/RAFT.GL1"));
-    orvelo::RunWaitOperation(orvelo::OpOpenSourceProject);
-    std::vector<orvelo::PointDataPlace> places;
-    ASSERT_TRUE(orvelo::ReadPointDataPlaces(d.SourceNet, places));
-    const auto beyond = static_cast<std::int32_t>(std::count_if(places.begin(), places.end(), [](const auto& p) { return p.x > 10.01f; }));
+    const std::vector<orvelo::PointDataPlace> all = places();
+    const auto beyond = static_cast<std::int32_t>(std::count_if(all.begin(), all.end(), [](const auto& p) { return p.x > 10.01f; }));
     ASSERT_GT(beyond, 0);
-    d.OutlinePieces = square(0, 10), d.MeshType = 5, d.MinAngle = 25, d.RecalculateBoundaryFlag = true;  // the outline in hand
-    d.NodeTargetSize.assign(static_cast<std::size_t>(d.NodeCount) + 1, 1.0f);
+    declar().OutlinePieces = square(0, 10), declar().MinAngle = 25, declar().RecalculateBoundaryFlag = true;  // the outline in hand
     generate();
     ASSERT_EQ(runState(), 0) << ::testing::PrintToString(prompts());
     EXPECT_EQ(orvelo::PinnedOutsideNote(), text(190423, {"|1", beyond}));
