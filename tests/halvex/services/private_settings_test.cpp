@@ -134,13 +134,7 @@ TEST_F(PrivateSettingsTest, SaveErrorsReachTheCaller)
 // "<number> <description>" of the error `call` raises.
 std::string raised(const std::function<void()>& call)
 {
-    try { call(); } catch (const rt::RuntimeError& e) { return std::to_string(e.number()) + " " + e.description(); }
-    return "nothing raised";
-}
-
-std::string refusal(const std::string& member, const std::string& argument)
-{
-    return "5 " + halvex::textLib().GetText(rt::Variant(140324), {"|1", rt::Variant(member), "|2", rt::Variant(argument)});
+    try { return call(), "nothing raised"; } catch (const rt::RuntimeError& e) { return std::to_string(e.number()) + " " + e.description(); }
 }
 
 // An application name of dots and blanks alone would make a hidden or
@@ -149,6 +143,9 @@ TEST_F(PrivateSettingsTest, WritersRefuseNamesOfDotsAndBlanksAndMarginsOutOfRang
 {
     halvex::ClsValmor valmor;
     halvex::GCommonDialog margins;
+    const auto refusal = [](const char* member, const char* argument) {
+        return "5 " + halvex::textLib().GetText(rt::Variant(140324), {"|1", rt::Variant(member), "|2", rt::Variant(argument)});
+    };
     for (const std::string name : {".", "..", "  ", ". ."}) {
         EXPECT_EQ(raised([&] { valmor.SavePrivateSetting(name, "S", "K", rt::Variant(1)); }), refusal("ClsValmor.SavePrivateSetting", "AppName"));
         EXPECT_EQ(raised([&] { margins.SavePageMargine(name, 1, 0, 1, 0, 1, 0, 1, 0); }), refusal("GCommonDialog.SavePageMargine", "AppTitle"));
@@ -160,8 +157,7 @@ TEST_F(PrivateSettingsTest, WritersRefuseNamesOfDotsAndBlanksAndMarginsOutOfRang
     valmor.SavePrivateSetting(".my app.", "S", "K", rt::Variant(1));  // dots among letters: a name
 }
 
-// A failed write of each of the library's writers names the file
-// and says why in the interface language, never in the system's English.
+// Each of the library's writers names the file of a failed write and says why in the interface language.
 TEST_F(PrivateSettingsTest, AFailedWriteSaysWhyInTheUsersLanguage)
 {
     TempFolder folder;
@@ -188,10 +184,8 @@ TEST_F(PrivateSettingsTest, AFailedWriteSaysWhyInTheUsersLanguage)
         for (const auto& [member, path, write] : writers) { const std::string said = write(); EXPECT_EQ(said.rfind(member + written(path, why), 0), 0u) << said; }
         rt::setWriteFaultHook(nullptr);
     }
-    std::filesystem::create_directory(file + ".tmp");  // something in the way
-    halvex::WriteLibraryFile(file, [](rt::TextWriter&) {});
-    EXPECT_EQ(box->boxes().back().prompt.rfind(written(file, halvex::NotRegularFileText(file + ".tmp")), 0), 0u);
-    std::filesystem::create_directory(chart + ".part");
+    std::filesystem::create_directory(file + ".tmp"), std::filesystem::create_directory(chart + ".part");  // in the way
+    EXPECT_EQ(std::get<2>(writers[2])().rfind(written(file, halvex::NotRegularFileText(file + ".tmp")), 0), 0u);
     EXPECT_EQ(std::get<2>(writers[3])(), "75 ClsDrawChart.DrawChart: " + written(chart, halvex::SystemReasonText(EISDIR)));
     previousTmp.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", previousTmp.c_str(), 1);
     forms::setDesktop(previousDesktop);

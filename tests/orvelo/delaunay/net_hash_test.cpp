@@ -1,16 +1,11 @@
-// The generated nets, bit for bit: a hash over the stored node coordinates and
-// the elements' corner counts, corners and side flags for a fixed set of slabs,
-// all in one process (so the room kept between generations is exercised too).
-// With OH_PRINT_NET_HASHES set the hashes are printed, to review a wanted change.
+// The generated nets, bit for bit: an FNV-1a hash over the nodes and the elements' corners and
+// side flags for a fixed set of slabs in one process (the room kept between generations too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "orvelo/delaunay/bas_delaunay.h"
 #include "orvelo/delaunay/front_points.h"
@@ -24,7 +19,6 @@
 namespace orvelo {
 namespace {
 
-// FNV-1a.
 std::uint64_t hashOfNet() {
     const BasDelaunay& m = basDelaunay();
     std::uint64_t hash = 1469598103934665603ull;
@@ -48,16 +42,12 @@ auto rectangle(float x0, float y0, float x1, float y1) {
 }
 
 using Slab = std::function<meshcheck::SlabFixture()>;
-// The 30 m x 20 m slab of the benchmarks (two openings, a line across),
-// uniform at r or, with graded set, at 0.15 + 0.03 x.
+// The benchmarks' 30 m x 20 m slab (two openings, a line across), uniform at r or graded at 0.15 + 0.03 x.
 Slab bench(float r, bool graded = false) {
     return [=] {
-        meshcheck::SlabFixture slab;
-        slab.outline = rectangle(0, 0, 30, 20), slab.openings = {rectangle(5, 5, 9, 8), rectangle(18, 12, 24, 16)};
-        slab.lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}};
-        slab.r = r, slab.rmin = graded ? 0.06f : 0.4f * r;
-        slab.field = [r, graded](float x, float) { return graded ? 0.15f + 0.03f * x : r; };
-        return slab;
+        return meshcheck::SlabFixture{.name = {}, .r = r, .rmin = graded ? 0.06f : 0.4f * r, .outline = rectangle(0, 0, 30, 20),
+                                      .openings = {rectangle(5, 5, 9, 8), rectangle(18, 12, 24, 16)},
+                                      .lines = {{{12.0f, 2.0f}, {12.0f, 18.0f}}}, .points = {}, .field = [r, graded](float x, float) { return graded ? 0.15f + 0.03f * x : r; }};
     };
 }
 Slab file(const char* name) { return [name] { return meshcheck::LoadSlabFixture(std::string(name) + ".slab"); }; }
@@ -66,44 +56,26 @@ Slab star(int seed, float theta = 0.0f) {
     return [=] { auto s = meshcheck::RandomStarSlab(seed); s.theta = theta > 0 ? theta : std::min(s.theta, 30.0f); return s; };
 }
 
-// `after` the generation: 0 nothing, 1 smoothing, 2 smoothing and front points.
-struct NetCase { const char* name; Slab slab; int after; std::uint64_t hash; };
-
 TEST(NetHashes, TheNetsStayBitForBitTheSame) {
-    const NetCase cases[] = {
-        {"benchmark slab r 0.5", bench(0.5f), 0, 0xc3e7826b3d4bebe9ull},
-        {"benchmark slab r 0.25", bench(0.25f), 0, 0x3582d4372cf28231ull},
-        {"benchmark slab graded 0.15 to 1.05", bench(0.5f, true), 0, 0x2ad864c19937a62eull},
-        {"rectangle", file("rectangle"), 0, 0xfb87a7bd6674bb46ull},
-        {"l_shape", file("l_shape"), 0, 0xd5a5c9f2dc7170e7ull}, {"openings", file("openings"), 0, 0x30109960106b9df2ull},
-        {"arcs", file("arcs"), 0, 0x23404f8cfa502822ull}, {"flat_arc", file("flat_arc"), 0, 0x744d2308a5e387d6ull},
-        {"line", file("line"), 0, 0x6ecd3d8508028ea0ull}, {"crossing", file("crossing"), 0, 0x161f5259c20916b8ull},
-        {"points", file("points"), 0, 0xf01ccb3800dd1610ull}, {"steep", file("steep"), 0, 0xbe8e32fddd59d43aull},
-        {"star 1", star(1), 0, 0xf57abb0c158e13c0ull}, {"star 2", star(2), 0, 0x056b998293fdb1f2ull},
-        {"star 3", star(3), 0, 0x1f4ab51fa652f0aeull}, {"star 4", star(4), 0, 0x43a643d9ce046b20ull},
-        {"star 5", star(5), 0, 0xcc1e51ae23e4a971ull}, {"star 6 theta 20", star(6, 20.0f), 0, 0xf64272bbc2b4e368ull},
-        {"l_shape smoothed", file("l_shape"), 1, 0xf2357e7c751fbd8bull},
-        {"openings smoothed, front points", file("openings"), 2, 0xff964207e587e110ull},
-        {"arcs smoothed, front points", file("arcs"), 2, 0x25608448353ac6deull},
-        {"star 7 smoothed, front points", star(7), 2, 0x3e10447bfad7acf2ull},
-        {"benchmark slab r 0.5 smoothed, front points", bench(0.5f), 2, 0x25d01ef2131b9995ull},
+    // `after` the generation: 0 nothing, 1 smoothing, 2 smoothing and front points.
+    const struct { Slab slab; int after; std::uint64_t hash; } cases[] = {
+        {bench(0.5f), 0, 0xc3e7826b3d4bebe9ull}, {bench(0.25f), 0, 0x3582d4372cf28231ull}, {bench(0.5f, true), 0, 0x2ad864c19937a62eull},
+        {file("rectangle"), 0, 0xfb87a7bd6674bb46ull}, {file("l_shape"), 0, 0xd5a5c9f2dc7170e7ull}, {file("openings"), 0, 0x30109960106b9df2ull},
+        {file("arcs"), 0, 0x23404f8cfa502822ull}, {file("flat_arc"), 0, 0x744d2308a5e387d6ull}, {file("line"), 0, 0x6ecd3d8508028ea0ull},
+        {file("crossing"), 0, 0x161f5259c20916b8ull}, {file("points"), 0, 0xf01ccb3800dd1610ull}, {file("steep"), 0, 0xbe8e32fddd59d43aull},
+        {star(1), 0, 0xf57abb0c158e13c0ull}, {star(2), 0, 0x056b998293fdb1f2ull}, {star(3), 0, 0x1f4ab51fa652f0aeull},
+        {star(4), 0, 0x43a643d9ce046b20ull}, {star(5), 0, 0xcc1e51ae23e4a971ull}, {star(6, 20.0f), 0, 0xf64272bbc2b4e368ull},
+        {file("l_shape"), 1, 0xf2357e7c751fbd8bull}, {file("openings"), 2, 0xff964207e587e110ull}, {file("arcs"), 2, 0x25608448353ac6deull},
+        {star(7), 2, 0x3e10447bfad7acf2ull}, {bench(0.5f), 2, 0x25d01ef2131b9995ull},
     };
     forms::ScopedMsgBox boxes;
-    const bool print = std::getenv("OH_PRINT_NET_HASHES") != nullptr;
-    for (const NetCase& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         resetServices();
-        meshcheck::InstallSlab(c.slab());
+        meshcheck::InstallSlab(cases[i].slab());
         GenerateDelaunayMesh();
-        if (c.after > 0) {
-            const std::int64_t under = SmoothMesh(25);
-            if (c.after == 2) AddBoundaryFrontPoints(under);
-        }
+        if (const std::int64_t under = cases[i].after > 0 ? SmoothMesh(25) : 0; cases[i].after == 2) AddBoundaryFrontPoints(under);
         const std::uint64_t hash = hashOfNet();
-        if (print)
-            std::printf("%s: %d nodes, %d elements, 0x%016llxull\n", c.name, basDelaunay().MeshNodeCount,
-                        basDelaunay().MeshElementCount, static_cast<unsigned long long>(hash));
-        else
-            EXPECT_EQ(hash, c.hash) << c.name << ": " << basDelaunay().MeshElementCount << " elements";
+        EXPECT_EQ(hash, cases[i].hash) << "case " << i << ": " << basDelaunay().MeshElementCount << " elements, new hash 0x" << std::hex << hash;
     }
     resetServices();
     EXPECT_TRUE(boxes->boxes().empty());

@@ -143,31 +143,25 @@ TEST_F(SideFlagsTest, SideMapGivesThePairwiseFlagsOnRandomNets) {
 // a list that misses or misdirects a neighbour is matched instead.
 TEST_F(SideFlagsTest, NeighboursGiveTheMatchedFlagsAndAWrongListIsNotTrusted) {
     std::mt19937 random(7);
-    for (int round = 0; round < 24; ++round) {
-        // A strip of triangles in random order, with random flags.
-        const int cells = 3 + round;
+    const auto n = [](int i) { return static_cast<std::int16_t>(i); };
+    for (int round = 0; round < 24; ++round) {  // a strip of 3 + round cells in random order, random flags
         std::vector<NetElement> net(1);
-        for (int i = 0; i < cells; ++i) {
-            const auto low = static_cast<std::int16_t>(2 * i + 1);
-            net.push_back(triangle(low, static_cast<std::int16_t>(low + 2), static_cast<std::int16_t>(low + 1)));
-            net.push_back(triangle(static_cast<std::int16_t>(low + 1), static_cast<std::int16_t>(low + 2), static_cast<std::int16_t>(low + 3)));
-        }
+        for (int low = 1; low < 2 * (3 + round); low += 2)
+            net.push_back(triangle(n(low), n(low + 2), n(low + 1))), net.push_back(triangle(n(low + 1), n(low + 2), n(low + 3)));
         std::shuffle(net.begin() + 1, net.end(), random);
         for (auto& element : net)
             for (auto& flag : element.Flag) flag = static_cast<std::int32_t>(random() % 128);
-        // Side k of element x runs from `from` to `to`.
         const auto from = [&](std::size_t x, std::size_t k) { return net[x].Node[k + 1]; };
         const auto to = [&](std::size_t x, std::size_t k) { return net[x].Node[k == 2 ? 1 : k + 2]; };
         ElementNeighbours across(net.size(), {0, 0, 0});
         for (std::size_t e = 1; e < net.size(); ++e)
             for (std::size_t d = 1; d < net.size(); ++d)
-                for (std::size_t j = 0; j < 3; ++j)
-                    for (std::size_t i = 0; i < 3; ++i)
-                        if (d != e && from(e, j) == to(d, i) && to(e, j) == from(d, i)) across[e][j] = static_cast<std::int32_t>(d);
+                for (std::size_t s = 0; s < 9; ++s)  // side s / 3 of e against side s % 3 of d
+                    if (d != e && from(e, s / 3) == to(d, s % 3) && to(e, s / 3) == from(d, s % 3)) across[e][s / 3] = static_cast<std::int32_t>(d);
         const std::size_t e = 1 + random() % (net.size() - 1);
         const std::size_t j = across[e][0] != 0 ? 0 : across[e][1] != 0 ? 1 : 2;
-        if (round % 3 == 1) across[e][j] = 0;                                                   // one claim missed
-        if (round % 3 == 2) across[e][j] = static_cast<std::int32_t>(e == 1 ? 2 : e - 1);      // or misdirected
+        if (round % 3 == 1) across[e][j] = 0;                                               // one claim missed
+        if (round % 3 == 2) across[e][j] = static_cast<std::int32_t>(e == 1 ? 2 : e - 1);  // or misdirected
         std::vector<NetElement> expected = net;
         plainSideFlags(expected);
         BuildElementSideFlags(net, nullptr, &across);
@@ -207,15 +201,13 @@ TEST_F(SideFlagsTest, ANetMayFixEveryNodeItHolds) {
     const auto node = [](int i, int j) { return static_cast<std::int16_t>(1 + i + 100 * j); };
     m.MeshElementList.assign(1, NetElement{});
     for (int j = 0; j + 1 < 70; ++j)
-        for (int i = 0; i + 1 < 100; ++i) {
-            m.MeshElementList.push_back(triangle(node(i, j), node(i + 1, j), node(i + 1, j + 1), 1 | 2));
-            m.MeshElementList.push_back(triangle(node(i, j), node(i + 1, j + 1), node(i, j + 1), 1 | 2));
-        }
+        for (int i = 0; i + 1 < 100; ++i)
+            for (const auto& [b, c] : {std::pair{node(i + 1, j), node(i + 1, j + 1)}, std::pair{node(i + 1, j + 1), node(i, j + 1)}})
+                m.MeshElementList.push_back(triangle(node(i, j), b, c, 1 | 2));
     m.MeshElementCount = static_cast<std::int16_t>(m.MeshElementList.size() - 1);
     SaveBoundaryFlags();
     EXPECT_EQ(m.FixedNodeCount, 7000);
-    ResetSideFlags();
-    RestoreBoundaryFlags();
+    ResetSideFlags(), RestoreBoundaryFlags();
     for (std::size_t e = 1; e < m.MeshElementList.size(); ++e)
         for (std::size_t k = 1; k <= 3; ++k) ASSERT_EQ(m.MeshElementList[e].Flag[k] & 2, 2) << e;
 }
