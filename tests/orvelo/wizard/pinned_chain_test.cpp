@@ -37,7 +37,6 @@ std::int16_t nodeAt(double x, double y) {  // 0 when the net has no node there
     return 0;
 }
 
-// The square a..b x a..b, counter-clockwise.
 std::vector<orvelo::OutlinePiece> square(float a, float b) {
     using orvelo::straightPiece;
     return {{}, straightPiece(a, a, b, a), straightPiece(b, a, b, b), straightPiece(b, b, a, b), straightPiece(a, b, a, a)};
@@ -265,9 +264,8 @@ TEST_F(HeldData, DataAtEveryNodeHoldTheNetAndTheNoteSaysSo) {
     EXPECT_TRUE(box->boxes().empty());
 }
 
-// Springs at 24,897 nodes of quadrilaterals need more triangles than a net
-// may hold: told before a triangulated run, when a grid-based one passes the
-// limit, naming the springs and their file; the project keeps its net.
+// Springs at 24,897 nodes of quadrilaterals need more triangles than a net may hold: told
+// (before a triangulated run, at the limit in a grid-based one) with their file; the net stays.
 TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
     for (const std::int32_t type : {5, 3}) {
         const std::string name = "raft" + std::to_string(type);
@@ -295,10 +293,8 @@ TEST_F(HeldData, DataBeyondAnyNetAreToldWithTheirFile) {
     }
 }
 
-// A member the new net cannot follow stops the run before anything is
-// written, naming member, file and place: across the opening, 5 cm off the
-// border at its far end, 2 mm beside another member's end, and a chord of a
-// round opening the new net divides.
+// A member the new net cannot follow stops the run unwritten, naming member, file and place: across
+// the opening, 5 cm off the border, 2 mm beside another's end, a chord of a round opening divided.
 TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
     struct Case { float x1, y1, x2, y2, shiftY; std::int32_t text; const char* place; };  // shiftY moves (x2, y2) up
     for (const Case& c : {Case{3, 4, 7, 4, 0.0f, 190400, "4, 4"}, Case{0, 0, 12, 0, 0.05f, 190401, "0.444, 0.00185"},
@@ -328,9 +324,8 @@ TEST_F(HeldData, AMemberTheNetCannotFollowStopsTheRunByName) {
     }
 }
 
-// A generator's refusal of a line handed for a member names the member and
-// keeps the generator's place; a refusal of the outline file's own line
-// (or a place nearest it) stays as it is.
+// A generator's refusal of a member's line names the member at the generator's place; one of the
+// outline file's own line (or a place nearest it) stays as it is.
 TEST_F(WizardTest, GeneratorRefusalsOfAMembersLineNameTheMember) {
     orvelo::BasDelaunay& m = orvelo::basDelaunay();
     m.MeshLineStart = {{}, {0, 0}, {1, 1}, {5, 0}}, m.MeshLineEnd = {{}, {4, 0}, {3, 3}, {5, 4}};
@@ -363,9 +358,8 @@ TEST_F(HeldData, PlacesOfPointDataOutsideTheNewSlabAreCounted) {
 // A datum 4 mm from an opening or another datum: both net types leave small
 // angles, named in the note with the distance; a datum far off is not blamed.
 TEST_F(WizardTest, ASmallAngleAtCloseDataNamesThem) {
-    using Place = orvelo::PointDataPlace;
     const auto s = orvelo::TransferKind::Springs;
-    const std::vector<std::vector<Place>> layouts = {{{s, 5.3f, 3.996f, ""}}, {{s, 2.3f, 7.3f, ""}, {s, 2.304f, 7.3f, ""}}, {{s, 2.5f, 2.5f, ""}}};
+    const std::vector<std::vector<orvelo::PointDataPlace>> layouts = {{{s, 5.3f, 3.996f, ""}}, {{s, 2.3f, 7.3f, ""}, {s, 2.304f, 7.3f, ""}}, {{s, 2.5f, 2.5f, ""}}};
     for (const std::int16_t type : {5, 3})
         for (std::size_t layout = 0; layout < 3; ++layout) {
             SCOPED_TRACE("type " + std::to_string(type) + ", layout " + std::to_string(layout));
@@ -375,18 +369,16 @@ TEST_F(WizardTest, ASmallAngleAtCloseDataNamesThem) {
             d.CurrentDataDir = folder.path(""), d.CurrentProjectName = "NET", d.OutlinePieces = square(0, 10), d.LengthUnit = "[m]";
             d.OpeningCount = 1, d.OpeningPieceCount = {0, 4}, d.MaxOpeningPieces = 4, d.OpeningPieces = {{}, square(4, 6)};
             d.GridCountX = d.GridCountY = 10, d.GridX = d.GridY = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-            d.NodeX = {0, -1, 11, 11, -1}, d.NodeY = {0, -1, -1, 11, 11}, d.NodeTargetSize = {0, 1, 1, 1, 1};
+            d.NodeX = {0, -1, 11, 11, -1}, d.NodeY = {0, -1, -1, 11, 11}, d.NodeTargetSize = {0, 1, 1, 1, 1}, d.SinglePoints.assign(1, {});
             d.ElementList = {{}, {3, {0, 1, 2, 3, 0}, {}}, {3, {0, 1, 3, 4, 0}, {}}};
             if (layout == 2) d.LineStart = {{}, {6.004f, 4.5f}}, d.LineEnd = {{}, {8.0f, 4.5f}};  // its own small angles
-            const std::vector<Place>& data = layouts[layout];
-            d.SinglePoints.assign(1, {});
-            for (const Place& p : data) d.SinglePoints.push_back({p.x, p.y});
+            const auto& data = layouts[layout];
+            for (const auto& p : data) d.SinglePoints.push_back({p.x, p.y});
             generate();
             ASSERT_EQ(runState(), 0) << ::testing::PrintToString(prompts());
             const std::string note = orvelo::SmallestAngleNote(d, data), plain = orvelo::SmallestAngleNote(d);
             if (type == 3 && layout == 1 && plain.empty()) {  // a grid-based net may keep its angle beside two close data
-                EXPECT_GE(orvelo::SmallestNetAngle(d), 15.0 - 0.05);
-                continue;
+                EXPECT_GE(orvelo::SmallestNetAngle(d), 15.0 - 0.05); continue;
             }
             ASSERT_FALSE(plain.empty());
             EXPECT_EQ(note == plain, layout == 2) << note;
