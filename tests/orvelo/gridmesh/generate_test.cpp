@@ -579,11 +579,13 @@ TEST(GridBasedMeshProperties, ABandCreepingAlongTheBorderReachesItsEnd) {
     EXPECT_GE(angles.unforced, 30.0) << angles.unforcedUnder30 << " elements under 30 degrees";
 }
 
-// Slits of about a degree. In the star slab a node on one wall, where the
-// slit is narrower than the tolerance, hung on the other's side and the net
-// joined the walls over the slit; in the convex one (0.8 degrees) a grid
-// node on both walls closed the slit, and band triangles crossed it.
-TEST(GridBasedMeshProperties, NarrowSlitsAreMeshedByEveryType) {
+// Thin places. Slits of about a degree: in the star slab a node on one wall,
+// where the slit is narrower than the tolerance, hung on the other's side
+// and the net joined the walls; in the convex one (0.8 degrees) a grid node
+// on both walls closed the slit, and band triangles crossed it. Band node
+// moves: by a rounded notch (type 1) a node moved off a kept cell's side
+// left 29.93 degrees; on random bays (type 2) a move left a neighbour 29.81.
+TEST(GridBasedMeshProperties, ThinPlacesAreMeshedWithoutThinTriangles) {
     GridSlab star, convex;
     star.outline = Polygon({{52.8643723f, 51.8620186f}, {51.5707321f, 52.679451f}, {51.9054489f, 52.056015f}, {51.0269814f, 53.619297f}, {51.792141f, 53.0295601f},
                             {49.4062958f, 55.7421646f}, {47.9673691f, 54.6422043f}, {46.9171295f, 53.1908417f}, {46.7489471f, 49.5418243f}, {47.3487396f, 48.5099182f},
@@ -598,25 +600,6 @@ TEST(GridBasedMeshProperties, NarrowSlitsAreMeshedByEveryType) {
                               {16.5428276f, 5.75325298f}});
     convex.gridX = Lines(0.285408467f, 0.285408467f + 44.0f * 0.474749506f, 0.474749506f);
     convex.gridY = Lines(0.192353144f, 0.192353144f + 44.0f * 0.474749506f, 0.474749506f);
-    for (GridSlab* slab : {&star, &convex}) {
-        const gridcheck::SlabBorder border{slab->outline, {}, slab->lines};
-        const double step = slab->gridX[1] - slab->gridX[0];
-        for (slab->meshType = 0; slab->meshType <= 4; ++slab->meshType) {
-            gridtest::InstallGridSlab(*slab);
-            const auto [number, text] = refusal();
-            EXPECT_EQ(number, 0) << "type " << slab->meshType << ": " << text;
-            if (number != 0) continue;
-            EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
-            EXPECT_LE(gridcheck::slabCover(basDelaunay(), border, CoincidenceTolerance()).bareFraction, 1e-3);
-            EXPECT_GE(gridcheck::netAngles(basDelaunay(), gridcheck::judge(border, slab->points, step, step)).unforced, 30.0);
-        }
-    }
-}
-
-// The band's node moves: by a rounded notch (type 1) a node moved off a kept
-// cell's side left 29.93 degrees that no release reached; on random bays
-// (type 2) a move pushed a neighbour's triangle to 29.81, which none mended.
-TEST(GridBasedMeshProperties, BandNodesMovedBesideKeptCellsLeaveNoThinTriangle) {
     const auto arc = [](float x1, float y1, float x2, float y2, float xc, float yc) { return arcPiece(x1, y1, x2, y2, xc, yc, true); };
     GridSlab notch;
     for (const OutlinePiece& a : {arc(2.02138281f, 3.12414813f, 2.81577182f, 2.32975912f, 2.81577182f, 3.12414813f),
@@ -636,7 +619,6 @@ TEST(GridBasedMeshProperties, BandNodesMovedBesideKeptCellsLeaveNoThinTriangle) 
     std::mt19937 unused;  // (square cells, each line a step from the one before)
     notch.gridX = gridcheck::kindLines({unused}, gridcheck::GridKind::Square, 1.32771254f, 15.0f, 1.00241303f, 1.0f, {});
     notch.gridY = gridcheck::kindLines({unused}, gridcheck::GridKind::Square, 1.54358602f, 12.0f, 1.00241303f, 1.0f, {});
-    notch.meshType = 1;
     GridSlab bays;
     bays.outline = Polygon({{2.66022229f, 2.12205195f}, {6.57085752f, 2.12205195f}, {6.57085752f, 13.8644476f}, {2.66022229f, 13.8644476f}});
     bays.openings = {{arc(4.30202866f, 3.75975347f, 4.24017906f, 3.75975347f, 4.27110386f, 3.75975347f), arc(4.24017906f, 3.75975347f, 4.30202866f, 3.75975347f, 4.27110386f, 3.75975347f)},
@@ -646,15 +628,19 @@ TEST(GridBasedMeshProperties, BandNodesMovedBesideKeptCellsLeaveNoThinTriangle) 
     bays.gridY = {1.89870882f, 2.33132243f, 2.94850683f, 3.37992382f, 3.72332883f, 4.13525295f, 4.4411664f, 5.06295013f, 5.25584412f, 5.46166611f, 6.05135298f, 6.25052595f,
                   6.69178963f, 7.20371962f, 7.63049746f, 8.04130077f, 8.3943758f, 8.76622009f, 8.94916248f, 9.33637905f, 9.63315582f, 9.93386555f, 10.288434f, 10.7043953f,
                   11.0576086f, 11.3520031f, 11.7211094f, 12.033288f, 12.2837276f, 12.6832008f, 13.099268f, 13.639328f, 13.8735952f, 14.3464985f};
-    bays.meshType = 2;
-    for (const GridSlab* slab : {&notch, &bays}) {
+    for (const auto& [slab, first, last] : std::vector<std::tuple<GridSlab*, int, int>>{{&star, 0, 4}, {&convex, 0, 4}, {&notch, 1, 1}, {&bays, 2, 2}}) {
+        const gridcheck::SlabBorder border{slab->outline, slab->openings, slab->lines};
         std::vector<double> steps;  // (the largest and smallest bay judge the net, as in the property test)
         for (const auto* lines : {&slab->gridX, &slab->gridY}) for (std::size_t k = 1; k < lines->size(); ++k) steps.push_back((*lines)[k] - (*lines)[k - 1]);
-        gridtest::InstallGridSlab(*slab);
-        GenerateGridBasedMesh();
-        const auto judged = gridcheck::judge({slab->outline, slab->openings, slab->lines}, slab->points, *std::max_element(steps.begin(), steps.end()),
-                                             *std::min_element(steps.begin(), steps.end()), slab->gridX, slab->gridY);
-        EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0) << "type " << slab->meshType;
+        for (slab->meshType = static_cast<std::int16_t>(first); slab->meshType <= last; ++slab->meshType) {
+            gridtest::InstallGridSlab(*slab);
+            ASSERT_EQ(refusal(), std::make_pair(0, std::string())) << "type " << slab->meshType;
+            EXPECT_EQ(gridcheck::wholeNetFaults(basDelaunay(), border, CoincidenceTolerance()), std::vector<std::string>{});
+            EXPECT_LE(gridcheck::slabCover(basDelaunay(), border, CoincidenceTolerance()).bareFraction, 1e-3);
+            const auto judged = gridcheck::judge(border, slab->points, *std::max_element(steps.begin(), steps.end()), *std::min_element(steps.begin(), steps.end()),
+                                                 slab->gridX, slab->gridY);
+            EXPECT_GE(gridcheck::netAngles(basDelaunay(), judged).unforced, 30.0) << "type " << slab->meshType;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "grid_fixture.h"
 #include "grid_net_checks.h"
+#include "slab_property_checks.h"
 #include "orvelo/delaunay/generated_net_check.h"
 #include "orvelo/delaunay/adaptive_refinement.h"
 #include "orvelo/delaunay/marks.h"
@@ -381,61 +382,46 @@ TEST(WholeNets, OutlinesCrossingThemselvesAndNetsCoveringMoreThanTheSlabAreRefus
 // The finished net is measured against the slab itself: taking out its
 // largest element (over a thousandth of the slab) is refused, its smallest
 // (under half a thousandth) is not. A node moved three tolerances past the
-// far side of one of its triangles (into the element beyond, whose area
-// the sum hardly changes) is refused as elements over one another.
+// far side of its triangle is refused as elements over one another.
 TEST(WholeNets, ANetLeavingAPartOfTheSlabBareIsRefused) {
     std::mt19937 random(23);
     int refused = 0;
+    const auto fault = []() -> std::string {  // ("" when passed)
+        try { CheckNetCoversSlab(); } catch (const rt::RuntimeError& e) { return e.description(); }
+        return "";
+    };
     for (int run = 0; run < 12; ++run) {
         gridcheck::SlabBorder border;
         gridtest::InstallGridSlab(randomSlab(random, run, border, 3, 12));
         GenerateGridBasedMesh();
         BasDelaunay& m = basDelaunay();
         const std::vector<NetElement> whole = m.MeshElementList;
+        const auto use = [&m](const std::vector<NetElement>& list) { m.MeshElementList = list, m.MeshElementCount = static_cast<std::int16_t>(list.size() - 1); };
         const auto share = [&m, slab = gridcheck::totalArea(m)](const NetElement& t) { return std::fabs(TwiceElementArea(m, t)) / 2.0 / slab; };
         const auto [smallest, largest] = std::minmax_element(whole.begin() + 1, whole.end(), [&](const auto& a, const auto& b) { return share(a) < share(b); });
         BuildBorderIndex();
         for (const auto& taken : {smallest, largest}) {
             const double bare = share(*taken);
-            m.MeshElementList = whole;
-            m.MeshElementList.erase(m.MeshElementList.begin() + (taken - whole.begin()));
-            m.MeshElementCount = static_cast<std::int16_t>(m.MeshElementList.size() - 1);
+            std::vector<NetElement> less = whole;
+            less.erase(less.begin() + (taken - whole.begin()));
+            use(less);
             if (bare > 0.5e-3 && bare < 2e-3) continue;
-            try {
-                CheckNetCoversSlab();
-                EXPECT_LT(bare, 1e-3) << "run " << run;
-            } catch (const rt::RuntimeError& e) {
-                ++refused;
-                EXPECT_GT(bare, 1e-3) << "run " << run << ": " << e.description();
-                EXPECT_NE(e.description().find("cannot cover the slab"), std::string::npos) << e.description();
-            }
+            const std::string text = fault();
+            refused += text.empty() ? 0 : 1;
+            EXPECT_EQ(text.empty(), bare < 1e-3) << "run " << run << ": " << text;
+            EXPECT_EQ(text.find("cannot cover the slab") == std::string::npos, text.empty()) << text;
         }
-        m.MeshElementList = whole;
-        m.MeshElementCount = static_cast<std::int16_t>(whole.size() - 1);
-        const double tol = CoincidenceTolerance();
-        for (std::size_t e = 1; e < whole.size(); ++e) {
-            const auto& n = whole[e].Node;
-            const auto x = [&m](std::int16_t k) { return static_cast<double>(m.MeshNodeX[static_cast<std::size_t>(k)]); };
-            const auto y = [&m](std::int16_t k) { return static_cast<double>(m.MeshNodeY[static_cast<std::size_t>(k)]); };
-            const bool inner = std::count_if(whole.begin() + 1, whole.end(), [&](const NetElement& t) {
-                                   return std::count(t.Node.begin() + 1, t.Node.begin() + 1 + t.CornerCount, n[2]) > 0 &&
-                                          std::count(t.Node.begin() + 1, t.Node.begin() + 1 + t.CornerCount, n[3]) > 0;
-                               }) == 2;
-            if (whole[e].CornerCount != 3 || !inner) continue;
-            const double bx = x(n[3]) - x(n[2]), by = y(n[3]) - y(n[2]);
-            const double t = ((x(n[1]) - x(n[2])) * bx + (y(n[1]) - y(n[2])) * by) / (bx * bx + by * by);
-            if (t < 0.3 || t > 0.7) continue;
-            const double fx = x(n[2]) + t * bx, fy = y(n[2]) + t * by, d = std::hypot(fx - x(n[1]), fy - y(n[1]));
-            const float keptX = m.MeshNodeX[static_cast<std::size_t>(n[1])], keptY = m.MeshNodeY[static_cast<std::size_t>(n[1])];
-            m.MeshNodeX[static_cast<std::size_t>(n[1])] = static_cast<float>(fx + (fx - x(n[1])) / d * 3.0 * tol);
-            m.MeshNodeY[static_cast<std::size_t>(n[1])] = static_cast<float>(fy + (fy - y(n[1])) / d * 3.0 * tol);
-            try {
-                CheckNetCoversSlab();
-                ADD_FAILURE() << "run " << run << ": a node inside another element passed";
-            } catch (const rt::RuntimeError& error) {
-                EXPECT_NE(error.description().find("over one another"), std::string::npos) << error.description();
-            }
-            m.MeshNodeX[static_cast<std::size_t>(n[1])] = keptX, m.MeshNodeY[static_cast<std::size_t>(n[1])] = keptY;
+        use(whole);
+        const auto sides = gridcheck::borderSides(m);
+        for (const NetElement& t : whole) {
+            const gridcheck::Point p = gridcheck::nodeAt(m, t.Node[1]), a = gridcheck::nodeAt(m, t.Node[2]), b = gridcheck::nodeAt(m, t.Node[3]);
+            const double bx = b[0] - a[0], by = b[1] - a[1], s = ((p[0] - a[0]) * bx + (p[1] - a[1]) * by) / (bx * bx + by * by);
+            if (&t == &whole[0] || t.CornerCount != 3 || sides.count(gridcheck::sideNodes(t, 2)) != 0 || s < 0.3 || s > 0.7) continue;
+            const double fx = a[0] + s * bx, fy = a[1] + s * by, d = std::hypot(fx - p[0], fy - p[1]) / (3.0 * CoincidenceTolerance());
+            const auto n = static_cast<std::size_t>(t.Node[1]);
+            m.MeshNodeX[n] = static_cast<float>(fx + (fx - p[0]) / d), m.MeshNodeY[n] = static_cast<float>(fy + (fy - p[1]) / d);
+            EXPECT_NE(fault().find("over one another"), std::string::npos) << "run " << run << ": a node inside another element passed";
+            m.MeshNodeX[n] = static_cast<float>(p[0]), m.MeshNodeY[n] = static_cast<float>(p[1]);
             break;
         }
         ClearBorderIndex();
